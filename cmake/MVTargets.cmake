@@ -1,0 +1,45 @@
+# Helpers that give every deliverable the same shape:
+#   - a library is built once as objects, then packed as a static library
+#     (target <name>, file lib<name>.a) and a shared library (target
+#     <name>_shared, file lib<name>.so) with the same exported symbols;
+#   - debug builds add a trailing "d" to every file name (libMV32d.so, cubeshowd).
+
+# mv_add_library(<name> SOURCES <files...> [LINK <targets...>] [SYSTEM_LIBS <libs...>])
+function(mv_add_library name)
+  cmake_parse_arguments(ARG "" "" "SOURCES;LINK;SYSTEM_LIBS" ${ARGN})
+  add_library(${name}_objects OBJECT ${ARG_SOURCES})
+  target_include_directories(${name}_objects
+    PUBLIC ${PROJECT_SOURCE_DIR}/include
+    PRIVATE ${CMAKE_CURRENT_SOURCE_DIR} ${PROJECT_SOURCE_DIR}/platform)
+  target_compile_definitions(${name}_objects PRIVATE MV_BUILDING_LIBRARY)
+  foreach(dep ${ARG_LINK})
+    target_include_directories(${name}_objects PRIVATE $<TARGET_PROPERTY:${dep},INTERFACE_INCLUDE_DIRECTORIES>)
+  endforeach()
+
+  add_library(${name} STATIC $<TARGET_OBJECTS:${name}_objects>)
+  add_library(${name}_shared SHARED $<TARGET_OBJECTS:${name}_objects>)
+  foreach(t ${name} ${name}_shared)
+    set_target_properties(${t} PROPERTIES OUTPUT_NAME ${name} DEBUG_POSTFIX d)
+    target_include_directories(${t} PUBLIC ${PROJECT_SOURCE_DIR}/include)
+  endforeach()
+  foreach(dep ${ARG_LINK})
+    target_link_libraries(${name} PUBLIC ${dep})
+    target_link_libraries(${name}_shared PUBLIC ${dep}_shared)
+  endforeach()
+  if(ARG_SYSTEM_LIBS)
+    target_link_libraries(${name} PUBLIC ${ARG_SYSTEM_LIBS})
+    target_link_libraries(${name}_shared PUBLIC ${ARG_SYSTEM_LIBS})
+  endif()
+  # Internal headers of the library, for its own tests.
+  set_property(GLOBAL APPEND PROPERTY MV_INTERNAL_INCLUDES ${CMAKE_CURRENT_SOURCE_DIR})
+endfunction()
+
+# mv_add_program(<name> SOURCES <files...> LINK <static library targets...>)
+function(mv_add_program name)
+  cmake_parse_arguments(ARG "" "" "SOURCES;LINK" ${ARGN})
+  add_executable(${name} ${ARG_SOURCES})
+  target_link_libraries(${name} PRIVATE ${ARG_LINK})
+  set_target_properties(${name} PROPERTIES
+    DEBUG_POSTFIX d
+    RUNTIME_OUTPUT_DIRECTORY ${MV_BIN_DIR})
+endfunction()
