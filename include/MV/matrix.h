@@ -21,6 +21,29 @@ typedef struct {
 
 /* ---- Matrix library ---- */
 
+/* Allocation: each returns a new matrix owned by the caller, or NULL. */
+MV_API MVMatrix *mvMatrixAlloc(int rows, int cols);
+MV_API MVMatrix *mvMatrixAllocDup(MVMatrix *source);
+MV_API MVMatrix *mvMatrixAllocInv(MVMatrix *source);
+MV_API MVMatrix *mvMatrixAllocMul(MVMatrix *a, MVMatrix *b);
+MV_API MVMatrix *mvMatrixAllocTrans(MVMatrix *source);
+MV_API MVMatrix *mvMatrixAllocUnit(int dim);
+/* Releases a matrix made by the allocation functions; returns 0. */
+MV_API int mvMatrixFree(MVMatrix *m);
+
+/* Operations into a caller's matrix (never the same as an operand):
+ * 0 on success, -1 on a size mismatch (nothing written) or a singular matrix. */
+MV_API int mvMatrixDup(MVMatrix *dest, MVMatrix *source);
+MV_API int mvMatrixInv(MVMatrix *dest, MVMatrix *source);
+MV_API int mvMatrixMul(MVMatrix *dest, MVMatrix *a, MVMatrix *b);
+MV_API int mvMatrixSelfInv(MVMatrix *m);
+MV_API int mvMatrixTrans(MVMatrix *dest, MVMatrix *source);
+MV_API int mvMatrixUnit(MVMatrix *m);
+/* Determinant; 0.0 for a non-square matrix. Overwrites m's elements. */
+MV_API double mvMatrixDet(MVMatrix *m);
+/* Prints m on standard output; returns 0. */
+MV_API int mvMatrixDisp(MVMatrix *m);
+
 /* ---- Vectors, principal components and eigen decomposition ---- */
 
 MV_END_DECLS

@@ -1,0 +1,48 @@
+#!/usr/bin/env bash
+# Compares the dynamic symbols a shared library defines with its list of exports.
+# usage: check_exports.sh <shared library> <expected file name> <export list>
+# The list holds one "name kind" per line (kind F: function, D: data); '#' starts a comment.
+# Every listed name must be exported with its kind, and nothing else may be exported.
+set -euo pipefail
+lib="$1" expected_name="$2" list="$3"
+
+if [ "$(basename "$lib")" != "$expected_name" ]; then
+  echo "library file is $(basename "$lib"), expected $expected_name"
+  exit 1
+fi
+
+declare -A want
+while read -r name kind _; do
+  [ -z "${name:-}" ] && continue
+  case "$name" in \#*) continue ;; esac
+  want[$name]=$kind
+done <"$list"
+
+declare -A have
+while read -r _ type name; do
+  case "$type" in
+    T|W|i) have[$name]=F ;;
+    B|D|R|V|G|S) have[$name]=D ;;
+    *) have[$name]=$type ;;
+  esac
+done < <(nm -D --defined-only "$lib")
+
+status=0
+for name in "${!want[@]}"; do
+  if [ -z "${have[$name]:-}" ]; then
+    echo "missing export: $name"
+    status=1
+  elif [ "${have[$name]}" != "${want[$name]}" ]; then
+    echo "export $name is of kind ${have[$name]}, expected ${want[$name]}"
+    status=1
+  fi
+done
+for name in "${!have[@]}"; do
+  if [ -z "${want[$name]:-}" ]; then
+    echo "unexpected export: $name (internal helpers must not be marked MV_API;" \
+         "a new exported function or global goes into $list)"
+    status=1
+  fi
+done
+[ $status -eq 0 ] && echo "$(basename "$lib"): ${#want[@]} exports as listed"
+exit $status
