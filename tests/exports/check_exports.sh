@@ -20,6 +20,8 @@ done <"$list"
 
 declare -A have
 while read -r _ type name; do
+  # AddressSanitizer adds an ODR indicator beside every exported global.
+  case "$name" in __odr_asan.*) continue ;; esac
   case "$type" in
     T|W|i) have[$name]=F ;;
     B|D|R|V|G|S) have[$name]=D ;;
