@@ -36,6 +36,27 @@ typedef struct {
 
 /* ---- Labeling ---- */
 
+/* 1 selects the half-resolution labeling grid (every second pixel of every second row). */
+MV_API extern int mvImageProcMode;
+/* Non-zero: labeling also writes the binarised frame into the debug image. */
+MV_API extern int mvDebug;
+/* Debug images (4 bytes per grid cell), allocated by the first debug labeling of each side;
+ * mvImage is the left one. */
+MV_API extern unsigned char *mvImage;
+MV_API extern unsigned char *mvImageL;
+MV_API extern unsigned char *mvImageR;
+
+/* Labels the dark 8-connected regions of a frame into the left result set. Returns the
+ * label image (provisional labels, one int16 per grid cell), NULL on failure. */
+MV_API int16_t *mvLabeling(unsigned char *image, int thresh, int *label_num, int **area,
+                           double **pos, int **clip, int **label_ref);
+/* The same into the left set (side non-zero) or the right set (side 0). */
+MV_API int16_t *mvsLabeling(unsigned char *image, int thresh, int *label_num, int **area,
+                            double **pos, int **clip, int **label_ref, int side);
+/* The last results of the left set, or of the chosen set. */
+MV_API void mvGetImgFeature(int *num, int **area, int **clip, double **pos);
+MV_API void mvsGetImgFeature(int *num, int **area, int **clip, double **pos, int side);
+
 /* ---- Candidate squares ---- */
 
 /* ---- Edge lines and marker info ---- */

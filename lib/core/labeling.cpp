@@ -1,0 +1,348 @@
+// Labeling: binarises a frame at a threshold and finds its 8-connected dark
+// regions in one raster pass, with the area, centroid and bounding box of each.
+#include <MV/mv.h>
+
+#include "labeling_internal.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+extern "C" {
+MV_API int mvImageProcMode;
+MV_API int mvDebug;
+MV_API unsigned char *mvImage;
+MV_API unsigned char *mvImageL;
+MV_API unsigned char *mvImageR;
+}
+
+namespace {
+
+MVLabelSet g_left;
+MVLabelSet g_right;
+// Cells (4 bytes each) that the debug image of each side can hold.
+size_t g_debug_cells_left;
+size_t g_debug_cells_right;
+// Dark flags of the row being scanned.
+uint8_t g_row_dark[MV_LABEL_MAX_DIM + 16];
+
+// Class representative of provisional label l (its smallest member); halves the
+// path on the way.
+inline int representative(int32_t *ref, int l)
+{
+    while (ref[l - 1] != l) {
+        const int up = ref[ref[l - 1] - 1];
+        ref[l - 1] = up;
+        l = up;
+    }
+    return l;
+}
+
+// Joins the classes of provisional labels a and b; returns the joined class's
+// representative, the smaller of the two.
+inline int merge(int32_t *ref, int a, int b)
+{
+    const int ra = representative(ref, a);
+    const int rb = representative(ref, b);
+    if (ra < rb) {
+        ref[rb - 1] = ra;
+        return ra;
+    }
+    if (rb < ra) {
+        ref[ra - 1] = rb;
+        return rb;
+    }
+    return ra;
+}
+
+inline void debugCell(unsigned char *dbg, size_t cell, unsigned char v)
+{
+    unsigned char *d = dbg + cell * 4;
+    d[0] = v;
+    d[1] = v;
+    d[2] = v;
+}
+
+// Dark flags of grid row j: the frame row j * step, every step-th pixel.
+void rowFlags(const unsigned char *frame_row, int gw, int step, int thr3, uint8_t *dark)
+{
+    // Cells 0 and gw - 1 are border cells; their flags are never read.
+    if (step == 1) {
+        for (int i = 1; i < gw - 1; i++) {
+            const unsigned char *p = frame_row + static_cast<size_t>(i) * 4;
+            dark[i] = (p[0] + p[1] + p[2]) <= thr3;
+        }
+    } else {
+        for (int i = 1; i < gw - 1; i++) {
+            const unsigned char *p = frame_row + static_cast<size_t>(i) * 8;
+            dark[i] = (p[0] + p[1] + p[2]) <= thr3;
+        }
+    }
+    // Padding so that the eight-cell skip below never reads stale flags.
+    std::memset(dark + gw - 1, 0, 9);
+}
+
+template <bool Debug>
+int16_t *labelingPass(unsigned char *image, int thresh, int *label_num, int **area, double **pos, int **clip,
+                      int **label_ref, int side)
+{
+    MVLabelSet *set = mvLabelSetOf(side);
+    int gw, gh;
+    mvLabelGridSize(&gw, &gh);
+    if (gw < 0 || gh < 0 || gw > MV_LABEL_MAX_DIM || gh > MV_LABEL_MAX_DIM ||
+        static_cast<long long>(gw) * gh > MV_LABEL_MAX_CELLS)
+        return nullptr;
+    const bool left = side != 0;
+    const int step = mvImageProcMode == 1 ? 2 : 1;
+
+    unsigned char *dbg = nullptr;
+    if (Debug) {
+        unsigned char *&buf = left ? mvImageL : mvImageR;
+        size_t &cells = left ? g_debug_cells_left : g_debug_cells_right;
+        if (buf == nullptr) {
+            size_t full = static_cast<size_t>(mvImXsize > 0 ? mvImXsize : 0) *
+                          static_cast<size_t>(mvImYsize > 0 ? mvImYsize : 0);
+            if (full < static_cast<size_t>(gw) * gh) full = static_cast<size_t>(gw) * gh;
+            buf = static_cast<unsigned char *>(std::malloc(full * 4 > 0 ? full * 4 : 4));
+            if (buf == nullptr) {
+                std::printf("malloc error!!\n");
+                std::exit(1);
+            }
+            cells = full;
+            std::memset(buf, 0, static_cast<size_t>(gw) * gh * 4);
+            if (left) mvImage = buf;
+        }
+        // A buffer sized for an earlier, smaller frame is left alone.
+        if (cells >= static_cast<size_t>(gw) * gh) dbg = buf;
+    }
+
+    int16_t *const img = set->label_image;
+    int32_t *const ref = set->label_ref;
+    MVLabelAccum *const acc = set->accum;
+
+    // Border cells.
+    if (gw > 0 && gh > 0) {
+        std::memset(img, 0, static_cast<size_t>(gw) * sizeof(int16_t));
+        std::memset(img + static_cast<size_t>(gh - 1) * gw, 0, static_cast<size_t>(gw) * sizeof(int16_t));
+        for (int j = 0; j < gh; j++) {
+            img[static_cast<size_t>(j) * gw] = 0;
+            img[static_cast<size_t>(j) * gw + gw - 1] = 0;
+        }
+    }
+
+    long long t3 = 3LL * thresh;
+    if (t3 < -1) t3 = -1;
+    if (t3 > 765) t3 = 765;
+    const int thr3 = static_cast<int>(t3);
+
+    int count = 0;
+    set->provisional_num = 0;
+    uint8_t *const dark = g_row_dark;
+    const size_t frame_row_bytes = static_cast<size_t>(mvImXsize) * 4;
+
+    for (int j = 1; j < gh - 1 && gw >= 3; j++) {
+        rowFlags(image + static_cast<size_t>(j) * step * frame_row_bytes, gw, step, thr3, dark);
+        int16_t *const row = img + static_cast<size_t>(j) * gw;
+        const int16_t *const up = row - gw;
+        const size_t cell0 = static_cast<size_t>(j) * gw;
+        int i = 1;
+        while (i < gw - 1) {
+            uint64_t eight;
+            std::memcpy(&eight, dark + i, 8);
+            if (eight == 0 && i + 8 <= gw - 1) {
+                // Eight light cells.
+                std::memset(row + i, 0, 8 * sizeof(int16_t));
+                if (Debug && dbg)
+                    for (int k = 0; k < 8; k++) debugCell(dbg, cell0 + i + k, 0);
+                i += 8;
+                continue;
+            }
+            if (!dark[i]) {
+                row[i] = 0;
+                if (Debug && dbg) debugCell(dbg, cell0 + i, 0);
+                i++;
+                continue;
+            }
+            if (Debug && dbg) debugCell(dbg, cell0 + i, 255);
+
+            const int u = up[i];
+            int l;
+            if (u > 0) {
+                l = u;
+                MVLabelAccum &a = acc[l - 1];
+                a.max_y = j;
+                a.area++;
+                a.sum_x += i;
+                a.sum_y += j;
+            } else {
+                const int ur = up[i + 1];
+                const int ul = up[i - 1];
+                const int lf = row[i - 1];
+                if (ur > 0) {
+                    if (ul > 0) {
+                        l = merge(ref, ur, ul);
+                        MVLabelAccum &a = acc[l - 1];
+                        a.max_y = j;
+                        a.area++;
+                        a.sum_x += i;
+                        a.sum_y += j;
+                    } else if (lf > 0) {
+                        l = merge(ref, ur, lf);
+                        MVLabelAccum &a = acc[l - 1];
+                        a.area++;
+                        a.sum_x += i;
+                        a.sum_y += j;
+                    } else {
+                        l = ur;
+                        MVLabelAccum &a = acc[l - 1];
+                        if (i < a.min_x) a.min_x = i;
+                        a.max_y = j;
+                        a.area++;
+                        a.sum_x += i;
+                        a.sum_y += j;
+                    }
+                } else if (ul > 0) {
+                    l = ul;
+                    MVLabelAccum &a = acc[l - 1];
+                    if (i > a.max_x) a.max_x = i;
+                    a.max_y = j;
+                    a.area++;
+                    a.sum_x += i;
+                    a.sum_y += j;
+                } else if (lf > 0) {
+                    l = lf;
+                    MVLabelAccum &a = acc[l - 1];
+                    if (i > a.max_x) a.max_x = i;
+                    a.area++;
+                    a.sum_x += i;
+                    a.sum_y += j;
+                } else {
+                    if (count >= MV_LABEL_MAX_LABELS - 1) {
+                        set->provisional_num = count;
+                        return nullptr;
+                    }
+                    l = ++count;
+                    ref[l - 1] = l;
+                    MVLabelAccum &a = acc[l - 1];
+                    a.area = 1;
+                    a.sum_x = i;
+                    a.sum_y = j;
+                    a.min_x = i;
+                    a.max_x = i;
+                    a.min_y = j;
+                    a.max_y = j;
+                }
+            }
+            row[i] = static_cast<int16_t>(l);
+            i++;
+        }
+    }
+    set->provisional_num = count;
+
+    // Every entry to its representative, then representatives to final labels in
+    // the order of their first cells.
+    for (int k = 1; k <= count; k++) {
+        const int p = ref[k - 1];
+        if (p != k) ref[k - 1] = ref[p - 1];
+    }
+    int num = 0;
+    for (int k = 1; k <= count; k++) {
+        if (ref[k - 1] == k)
+            ref[k - 1] = ++num;
+        else
+            ref[k - 1] = ref[ref[k - 1] - 1];
+    }
+    set->label_num = num;
+    *label_num = num;
+    if (num == 0) return img;
+
+    for (int f = 0; f < num; f++) {
+        set->area[f] = 0;
+        set->pos[f][0] = 0.0;
+        set->pos[f][1] = 0.0;
+        set->clip[f][0] = gw;
+        set->clip[f][1] = 0;
+        set->clip[f][2] = gh;
+        set->clip[f][3] = 0;
+    }
+    for (int k = 0; k < count; k++) {
+        const int f = ref[k] - 1;
+        const MVLabelAccum &a = acc[k];
+        set->area[f] += a.area;
+        set->pos[f][0] += a.sum_x;
+        set->pos[f][1] += a.sum_y;
+        int32_t *c = set->clip[f];
+        if (a.min_x < c[0]) c[0] = a.min_x;
+        if (a.max_x > c[1]) c[1] = a.max_x;
+        if (a.min_y < c[2]) c[2] = a.min_y;
+        if (a.max_y > c[3]) c[3] = a.max_y;
+    }
+    for (int f = 0; f < num; f++) {
+        set->pos[f][0] /= set->area[f];
+        set->pos[f][1] /= set->area[f];
+    }
+
+    *area = set->area;
+    *pos = &set->pos[0][0];
+    *clip = &set->clip[0][0];
+    *label_ref = set->label_ref;
+    return img;
+}
+
+}  // namespace
+
+MVLabelSet *mvLabelSetOf(int side) { return side != 0 ? &g_left : &g_right; }
+
+void mvLabelGridSize(int *gw, int *gh)
+{
+    if (mvImageProcMode == 1) {
+        *gw = mvImXsize / 2;
+        *gh = mvImYsize / 2;
+    } else {
+        *gw = mvImXsize;
+        *gh = mvImYsize;
+    }
+}
+
+int16_t *mvLabelingScan(unsigned char *image, int thresh, int *label_num, int **area, double **pos, int **clip,
+                        int **label_ref, int side)
+{
+    return labelingPass<false>(image, thresh, label_num, area, pos, clip, label_ref, side);
+}
+
+int16_t *mvLabelingScanDebug(unsigned char *image, int thresh, int *label_num, int **area, double **pos,
+                             int **clip, int **label_ref, int side)
+{
+    return labelingPass<true>(image, thresh, label_num, area, pos, clip, label_ref, side);
+}
+
+extern "C" {
+
+MV_API int16_t *mvsLabeling(unsigned char *image, int thresh, int *label_num, int **area, double **pos,
+                            int **clip, int **label_ref, int side)
+{
+    if (mvDebug == 0) return mvLabelingScan(image, thresh, label_num, area, pos, clip, label_ref, side);
+    return mvLabelingScanDebug(image, thresh, label_num, area, pos, clip, label_ref, side);
+}
+
+MV_API int16_t *mvLabeling(unsigned char *image, int thresh, int *label_num, int **area, double **pos,
+                           int **clip, int **label_ref)
+{
+    return mvsLabeling(image, thresh, label_num, area, pos, clip, label_ref, 1);
+}
+
+MV_API void mvsGetImgFeature(int *num, int **area, int **clip, double **pos, int side)
+{
+    MVLabelSet *set = mvLabelSetOf(side);
+    *num = set->label_num;
+    *area = set->area;
+    *clip = &set->clip[0][0];
+    *pos = &set->pos[0][0];
+}
+
+MV_API void mvGetImgFeature(int *num, int **area, int **clip, double **pos)
+{
+    mvsGetImgFeature(num, area, clip, pos, 1);
+}
+
+}  // extern "C"
