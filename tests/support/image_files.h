@@ -1,0 +1,52 @@
+// Test helpers: image files on disk, temporary folders, child processes.
+#ifndef MV_TEST_IMAGE_FILES_H
+#define MV_TEST_IMAGE_FILES_H
+
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace mvtest {
+
+// A picture of 4-byte blue-green-red-alpha pixels, rows top first.
+struct Bgra {
+  int width = 0, height = 0;
+  std::vector<unsigned char> px;
+};
+
+// A w x h picture whose every pixel differs from its neighbours and whose
+// bytes depend on seed, so that frames of a sequence can be told apart.
+Bgra PatternPicture(int w, int h, int seed);
+
+// Writes binary PPM (P6, 8 bit) or 8-bit RGB PNG; returns false on failure.
+bool WritePpm(const std::string& path, const Bgra& pic);
+bool WritePng(const std::string& path, const Bgra& pic);
+// Writes raw bytes to a file.
+bool WriteBytes(const std::string& path, const std::string& bytes);
+
+// A fresh folder under the system's temporary folder, removed with its files.
+class TempDir {
+ public:
+  TempDir();
+  ~TempDir();
+  TempDir(const TempDir&) = delete;
+  TempDir& operator=(const TempDir&) = delete;
+  const std::string& path() const { return path_; }
+  std::string File(const std::string& name) const { return path_ + "/" + name; }
+
+ private:
+  std::string path_;
+};
+
+// Runs body in a forked child whose standard output (and, when asked, standard
+// error) is captured. The exit code is body's result, or the code the child
+// passed to exit(); -1 when it died from a signal.
+struct ChildResult {
+  int exit_code = -1;
+  std::string out;
+};
+ChildResult RunInChild(const std::function<int()>& body, bool capture_stderr = false);
+
+}  // namespace mvtest
+
+#endif
