@@ -7,31 +7,31 @@
 #include "framesource/frame_source.h"
 #include "image_files.h"
 
-using mvtest::Bgra;
-using mvtest::PatternPicture;
+using mvtest::Frame;
+using mvtest::PatternFrame;
 using mvtest::TempDir;
 
 namespace {
 
-std::vector<unsigned char> Bytes(const Bgra& p) { return p.px; }
+std::vector<unsigned char> Bytes(const Frame& p) { return p.pixels; }
 
 TEST(ImageFile, ReadsEveryFormatIntoBlueGreenRedTopRowFirst) {
   TempDir dir;
-  const Bgra pic = PatternPicture(5, 3, 2);
+  const Frame pic = PatternFrame(5, 3, 2);
   // Plain PPM with a comment, and 16-bit binary PPM, written by hand.
   std::string plain = "P3\n# made by hand\n5 3\n255\n";
   std::string wide = "P6 5 3 65535\n";
-  for (size_t i = 0; i < pic.px.size(); i += 4) {
+  for (size_t i = 0; i < pic.pixels.size(); i += 4) {
     for (int k : {2, 1, 0}) {
-      plain += std::to_string(pic.px[i + k]) + " ";
-      const unsigned v = pic.px[i + k] * 257u;
+      plain += std::to_string(pic.pixels[i + k]) + " ";
+      const unsigned v = pic.pixels[i + k] * 257u;
       wide += static_cast<char>(v >> 8);
       wide += static_cast<char>(v & 255);
     }
     plain += "\n";
   }
   ASSERT_TRUE(mvtest::WritePpm(dir.File("a.ppm"), pic));
-  ASSERT_TRUE(mvtest::WritePng(dir.File("a.png"), pic));
+  ASSERT_TRUE(mvtest::writePng(pic, dir.File("a.png")));
   ASSERT_TRUE(mvtest::WriteBytes(dir.File("plain.ppm"), plain));
   ASSERT_TRUE(mvtest::WriteBytes(dir.File("wide.ppm"), wide));
   for (const char* name : {"a.ppm", "a.png", "plain.ppm", "wide.ppm"}) {
@@ -79,9 +79,9 @@ TEST(ImageFile, RejectsBrokenFilesWithAReason) {
 TEST(FolderSource, GivesImagesInNameOrderOverAndOver) {
   TempDir dir;
   // Names sort differently from the order of writing; other files are ignored.
-  ASSERT_TRUE(mvtest::WritePng(dir.File("b.png"), PatternPicture(4, 2, 1)));
-  ASSERT_TRUE(mvtest::WritePpm(dir.File("a.ppm"), PatternPicture(4, 2, 0)));
-  ASSERT_TRUE(mvtest::WritePpm(dir.File("c.PPM"), PatternPicture(4, 2, 2)));
+  ASSERT_TRUE(mvtest::writePng(PatternFrame(4, 2, 1), dir.File("b.png")));
+  ASSERT_TRUE(mvtest::WritePpm(dir.File("a.ppm"), PatternFrame(4, 2, 0)));
+  ASSERT_TRUE(mvtest::WritePpm(dir.File("c.PPM"), PatternFrame(4, 2, 2)));
   ASSERT_TRUE(mvtest::WriteBytes(dir.File("notes.txt"), "not a frame"));
   auto src = mvsrc::OpenSource(dir.path());
   ASSERT_TRUE(src);
@@ -90,24 +90,24 @@ TEST(FolderSource, GivesImagesInNameOrderOverAndOver) {
   std::vector<unsigned char> frame;
   for (int i = 0; i < 7; i++) {
     ASSERT_TRUE(src->Next(frame, 0));
-    EXPECT_EQ(frame, Bytes(PatternPicture(4, 2, i % 3))) << "frame " << i;
+    EXPECT_EQ(frame, Bytes(PatternFrame(4, 2, i % 3))) << "frame " << i;
   }
 }
 
 TEST(FolderSource, SkipsAndReportsBadOrMisfitImages) {
   TempDir dir;
-  ASSERT_TRUE(mvtest::WritePpm(dir.File("1.ppm"), PatternPicture(4, 2, 0)));
-  ASSERT_TRUE(mvtest::WritePpm(dir.File("2.ppm"), PatternPicture(3, 3, 1)));
+  ASSERT_TRUE(mvtest::WritePpm(dir.File("1.ppm"), PatternFrame(4, 2, 0)));
+  ASSERT_TRUE(mvtest::WritePpm(dir.File("2.ppm"), PatternFrame(3, 3, 1)));
   ASSERT_TRUE(mvtest::WriteBytes(dir.File("3.png"), "broken"));
-  ASSERT_TRUE(mvtest::WritePpm(dir.File("4.ppm"), PatternPicture(4, 2, 3)));
+  ASSERT_TRUE(mvtest::WritePpm(dir.File("4.ppm"), PatternFrame(4, 2, 3)));
   auto src = mvsrc::OpenSource(dir.path());
   ASSERT_TRUE(src);
   std::vector<unsigned char> frame;
   testing::internal::CaptureStderr();
   ASSERT_TRUE(src->Next(frame, 0));
-  EXPECT_EQ(frame, Bytes(PatternPicture(4, 2, 0)));
+  EXPECT_EQ(frame, Bytes(PatternFrame(4, 2, 0)));
   ASSERT_TRUE(src->Next(frame, 0));
-  EXPECT_EQ(frame, Bytes(PatternPicture(4, 2, 3)));
+  EXPECT_EQ(frame, Bytes(PatternFrame(4, 2, 3)));
   const std::string err = testing::internal::GetCapturedStderr();
   EXPECT_NE(err.find(dir.File("2.ppm")), std::string::npos) << err;
   EXPECT_NE(err.find("3 x 3"), std::string::npos) << err;
@@ -122,14 +122,14 @@ TEST(FolderSource, SkipsAndReportsBadOrMisfitImages) {
 
 TEST(FolderSource, SingleImageIsEveryFrame) {
   TempDir dir;
-  ASSERT_TRUE(mvtest::WritePng(dir.File("one.png"), PatternPicture(6, 4, 5)));
+  ASSERT_TRUE(mvtest::writePng(PatternFrame(6, 4, 5), dir.File("one.png")));
   auto src = mvsrc::OpenSource(dir.File("one.png"));
   ASSERT_TRUE(src);
   std::remove(dir.File("one.png").c_str());  // read once, at the open
   std::vector<unsigned char> frame;
   for (int i = 0; i < 3; i++) {
     ASSERT_TRUE(src->Next(frame, 0));
-    EXPECT_EQ(frame, Bytes(PatternPicture(6, 4, 5)));
+    EXPECT_EQ(frame, Bytes(PatternFrame(6, 4, 5)));
   }
 }
 

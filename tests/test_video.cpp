@@ -10,7 +10,7 @@
 #include "image_files.h"
 #include "video_internal.h"
 
-using mvtest::PatternPicture;
+using mvtest::PatternFrame;
 using mvtest::RunInChild;
 using mvtest::TempDir;
 
@@ -20,14 +20,14 @@ namespace {
 class CaptureInterface : public testing::Test {
  protected:
   void SetUp() override {
-    ASSERT_TRUE(mvtest::WritePpm(dir_.File("f0.ppm"), PatternPicture(4, 3, 0)));
-    ASSERT_TRUE(mvtest::WritePng(dir_.File("f1.png"), PatternPicture(4, 3, 1)));
-    ASSERT_TRUE(mvtest::WritePpm(dir_.File("f2.ppm"), PatternPicture(4, 3, 2)));
+    ASSERT_TRUE(mvtest::WritePpm(dir_.File("f0.ppm"), PatternFrame(4, 3, 0)));
+    ASSERT_TRUE(mvtest::writePng(PatternFrame(4, 3, 1), dir_.File("f1.png")));
+    ASSERT_TRUE(mvtest::WritePpm(dir_.File("f2.ppm"), PatternFrame(4, 3, 2)));
     setenv("MV_VIDEO_SOURCE", dir_.path().c_str(), 1);
   }
   void TearDown() override { unsetenv("MV_VIDEO_SOURCE"); }
   static bool IsFrame(const unsigned char* p, int seed) {
-    const std::vector<unsigned char> want = PatternPicture(4, 3, seed).px;
+    const std::vector<unsigned char> want = PatternFrame(4, 3, seed).pixels;
     return p && std::memcmp(p, want.data(), want.size()) == 0;
   }
   TempDir dir_;
@@ -112,7 +112,7 @@ TEST_F(CaptureInterface, FrameThatDoesNotComeGivesNullAndTheNextCallTriesAgain) 
     // The image keeps the last frame and its size.
     int x = 0, y = 0;
     if (mvVideoInqSize(&x, &y) != 0 || x != 4 || y != 3) return 2;
-    if (!mvtest::WritePpm(dir_.File("f1.png"), PatternPicture(4, 3, 7))) return 3;
+    if (!mvtest::WritePpm(dir_.File("f1.png"), PatternFrame(4, 3, 7))) return 3;
     if (!IsFrame(mvVideoGetImage(), 7)) return 4;
     return 0;
   });

@@ -1,6 +1,5 @@
 #include "image_files.h"
 
-#include <png.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -11,14 +10,11 @@
 
 namespace mvtest {
 
-Bgra PatternPicture(int w, int h, int seed) {
-  Bgra p;
-  p.width = w;
-  p.height = h;
-  p.px.resize(static_cast<size_t>(w) * h * 4);
+Frame PatternFrame(int w, int h, int seed) {
+  Frame p = makeFrame(w, h);
   for (int y = 0; y < h; y++) {
     for (int x = 0; x < w; x++) {
-      unsigned char* q = &p.px[(static_cast<size_t>(y) * w + x) * 4];
+      unsigned char* q = p.at(x, y);
       q[0] = static_cast<unsigned char>(x * 7 + seed * 31);
       q[1] = static_cast<unsigned char>(y * 13 + seed * 17);
       q[2] = static_cast<unsigned char>(x * 3 + y * 5 + seed * 71 + 1);
@@ -28,31 +24,15 @@ Bgra PatternPicture(int w, int h, int seed) {
   return p;
 }
 
-bool WritePpm(const std::string& path, const Bgra& pic) {
+bool WritePpm(const std::string& path, const Frame& pic) {
   std::FILE* f = std::fopen(path.c_str(), "wb");
   if (!f) return false;
   std::fprintf(f, "P6\n%d %d\n255\n", pic.width, pic.height);
-  for (size_t i = 0; i + 3 < pic.px.size(); i += 4) {
-    const unsigned char rgb[3] = {pic.px[i + 2], pic.px[i + 1], pic.px[i]};
+  for (size_t i = 0; i + 3 < pic.pixels.size(); i += 4) {
+    const unsigned char rgb[3] = {pic.pixels[i + 2], pic.pixels[i + 1], pic.pixels[i]};
     std::fwrite(rgb, 1, 3, f);
   }
   return std::fclose(f) == 0;
-}
-
-bool WritePng(const std::string& path, const Bgra& pic) {
-  png_image img;
-  std::memset(&img, 0, sizeof img);
-  img.version = PNG_IMAGE_VERSION;
-  img.width = static_cast<png_uint_32>(pic.width);
-  img.height = static_cast<png_uint_32>(pic.height);
-  img.format = PNG_FORMAT_BGR;
-  std::vector<unsigned char> bgr;
-  for (size_t i = 0; i + 3 < pic.px.size(); i += 4) {
-    bgr.insert(bgr.end(), {pic.px[i], pic.px[i + 1], pic.px[i + 2]});
-  }
-  const int ok = png_image_write_to_file(&img, path.c_str(), 0, bgr.data(), 0, nullptr);
-  png_image_free(&img);
-  return ok != 0;
 }
 
 bool WriteBytes(const std::string& path, const std::string& bytes) {

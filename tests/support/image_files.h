@@ -6,21 +6,16 @@
 #include <string>
 #include <vector>
 
+#include "frame_render.h"
+
 namespace mvtest {
 
-// A picture of 4-byte blue-green-red-alpha pixels, rows top first.
-struct Bgra {
-  int width = 0, height = 0;
-  std::vector<unsigned char> px;
-};
-
-// A w x h picture whose every pixel differs from its neighbours and whose
+// A w x h frame whose every pixel differs from its neighbours and whose
 // bytes depend on seed, so that frames of a sequence can be told apart.
-Bgra PatternPicture(int w, int h, int seed);
+Frame PatternFrame(int w, int h, int seed);
 
-// Writes binary PPM (P6, 8 bit) or 8-bit RGB PNG; returns false on failure.
-bool WritePpm(const std::string& path, const Bgra& pic);
-bool WritePng(const std::string& path, const Bgra& pic);
+// Writes binary PPM (P6, 8 bit); returns false on failure. (PNG: writePng.)
+bool WritePpm(const std::string& path, const Frame& frame);
 // Writes raw bytes to a file.
 bool WriteBytes(const std::string& path, const std::string& bytes);
 
