@@ -63,7 +63,35 @@ MV_API void mvsGetImgFeature(int *num, int **area, int **clip, double **pos, int
 
 /* ---- Pattern store and pattern file ---- */
 
+#define MV_MAX_PATTERNS 50
+#define MV_TEMPLATE_SIZE 16
+
+/* Reads a pattern file into the lowest free slot and makes it active.
+ * Returns the slot number (the pattern id), or -1. */
+MV_API int mvLoadPatt(const char *filename);
+/* Frees a loaded slot and rebuilds the eigen basis; 1, or -1 for a free slot. */
+MV_API int mvFreePatt(int patt_no);
+/* Lets a loaded slot take part in matching again; 1, or -1 for a free slot. */
+MV_API int mvActivatePatt(int patt_no);
+/* Keeps a loaded slot but leaves it out of matching; 1, or -1 for a free slot. */
+MV_API int mvDeactivatePatt(int patt_no);
+
 /* ---- Pattern sampling and identification ---- */
+
+/* 0: colour matching over the 768 values of a patch; otherwise mono matching. */
+MV_API extern int mvTemplateMatchingMode;
+/* 1: colour matching chooses by distance in the eigen basis while it is valid. */
+MV_API extern int mvMatchingPCAMode;
+
+/* Samples the picture inside a candidate's border (corners vertex[0..3] of the
+ * contour, observed frame coordinates) into a 16 x 16 patch of three planes.
+ * Returns 0, or -1 (patch left unwritten) when the corners give no projection. */
+MV_API int mvGetPatt(const unsigned char *image, const int *x_coord, const int *y_coord,
+                     const int *vertex, unsigned char ext_pat[16][16][3]);
+/* Samples and identifies a candidate: pattern id (-1 for none), orientation
+ * dir and confidence cf. Always returns 0. */
+MV_API int mvGetCode(const unsigned char *image, const int *x_coord, const int *y_coord,
+                     const int *vertex, int *code, int *dir, double *cf);
 
 /* ---- Marker detection with frame history ---- */
 
