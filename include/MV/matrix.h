@@ -46,6 +46,26 @@ MV_API int mvMatrixDisp(MVMatrix *m);
 
 /* ---- Vectors, principal components and eigen decomposition ---- */
 
+/* New vector of len (uninitialised) elements, owned by the caller; NULL on failure. */
+MV_API MVVec *mvVecAlloc(int len);
+/* Releases a vector made by mvVecAlloc; returns 0. */
+MV_API int mvVecFree(MVVec *v);
+/* Prints v on standard output; 0, or -1 for NULL. */
+MV_API int mvVecDisp(MVVec *v);
+/* Sum of x[i]*y[i]. Ends the process (exit code 0) when the lengths differ. */
+MV_API double mvVecInnerproduct(MVVec *x, MVVec *y);
+/* Turns x into a Householder reflector vector in place; returns minus its signed norm. */
+MV_API double mvVecHousehold(MVVec *x);
+/* Tridiagonalises the symmetric n x n matrix a (upper triangle read): diagonal into
+ * d (n), off-diagonal into e (n-1), a replaced by the transform; 0, or -1. */
+MV_API int mvVecTridiagonalize(MVMatrix *a, MVVec *d, MVVec *e);
+/* Principal components of the rows of input (m x c) around their mean: evec
+ * (k x c, k = min(m, c)) holds unit eigenvectors as rows, ev (k) the eigenvalues
+ * as fractions of the total, mean (c) the column means; 0, or -1. */
+MV_API int mvMatrixPCA(MVMatrix *input, MVMatrix *evec, MVVec *ev, MVVec *mean);
+/* As mvMatrixPCA without centring and scaling. */
+MV_API int mvMatrixPCA2(MVMatrix *input, MVMatrix *evec, MVVec *ev);
+
 MV_END_DECLS
 
 #endif
