@@ -244,33 +244,36 @@ int mvMatrixSubtractMean(MVMatrix *x, MVVec *mean)
     return 0;
 }
 
-int mvMatrixGramRows(MVMatrix *x, MVMatrix *g)
+namespace {
+
+// g (n x n) = products of the n vectors of x, each len long: vector i starts at
+// element i * step and its elements are `stride` apart. Only the upper triangle
+// is summed (shared index increasing), then mirrored.
+void gram(const MVMatrix *x, MVMatrix *g, int n, int len, int step, int stride)
 {
-    const int m = x->rows, c = x->cols;
-    if (g->rows != m || g->cols != m) return -1;
-    for (int i = 0; i < m; i++) {
-        for (int j = i; j < m; j++) {
+    for (int i = 0; i < n; i++) {
+        for (int j = i; j < n; j++) {
             double s = 0.0;
-            for (int r = 0; r < c; r++) s += x->values[i * c + r] * x->values[j * c + r];
-            g->values[i * m + j] = s;
-            g->values[j * m + i] = s;
+            for (int r = 0; r < len; r++) s += x->values[i * step + r * stride] * x->values[j * step + r * stride];
+            g->values[i * n + j] = s;
+            g->values[j * n + i] = s;
         }
     }
+}
+
+} // namespace
+
+int mvMatrixGramRows(MVMatrix *x, MVMatrix *g)
+{
+    if (g->rows != x->rows || g->cols != x->rows) return -1;
+    gram(x, g, x->rows, x->cols, x->cols, 1);
     return 0;
 }
 
 int mvMatrixGramCols(MVMatrix *x, MVMatrix *g)
 {
-    const int m = x->rows, c = x->cols;
-    if (g->rows != c || g->cols != c) return -1;
-    for (int i = 0; i < c; i++) {
-        for (int j = i; j < c; j++) {
-            double s = 0.0;
-            for (int r = 0; r < m; r++) s += x->values[r * c + i] * x->values[r * c + j];
-            g->values[i * c + j] = s;
-            g->values[j * c + i] = s;
-        }
-    }
+    if (g->rows != x->cols || g->cols != x->cols) return -1;
+    gram(x, g, x->cols, x->rows, 1, x->cols);
     return 0;
 }
 
