@@ -124,6 +124,7 @@ Frame renderAt(const MVParam& cam, const Picture& pic, double az, double ax, dou
 struct Mode {
     const char* name;
     int template_mode;
+    int pca_mode;
 };
 
 class RenderedMarker : public PatternTest, public ::testing::WithParamInterface<Mode> {};
@@ -139,7 +140,17 @@ TEST_P(RenderedMarker, IsIdentifiedInEveryRotation)
         const Frame f = renderAt(cam, pic, 0, 0, 0, corners);
         ASSERT_EQ(load(samplePatternValues(f.data(), corners)), (int)(&pic - pics));
     }
+    if (GetParam().pca_mode) {
+        // Six more patterns, one of them freed again: the basis is built from the other eight.
+        for (uint32_t seed = 10; seed < 16; seed++) {
+            const Frame f = renderAt(cam, colourPicture(seed), 0, 0, 0, corners);
+            ASSERT_EQ(load(samplePatternValues(f.data(), corners)), (int)seed - 7);
+        }
+        ASSERT_EQ(mvFreePatt(8), 1);
+        ASSERT_EQ(mvPatternBasisValid, 1);
+    }
     mvTemplateMatchingMode = GetParam().template_mode;
+    mvMatchingPCAMode = GetParam().pca_mode;
 
     std::set<int> dirs;
     for (int quarter = 0; quarter < 4; quarter++) {
@@ -170,7 +181,8 @@ TEST_P(RenderedMarker, IsIdentifiedInEveryRotation)
 }
 
 INSTANTIATE_TEST_SUITE_P(Modes, RenderedMarker,
-                         ::testing::Values(Mode{"colour", 0}, Mode{"mono", 1}, Mode{"mono_any_nonzero", -3}),
+                         ::testing::Values(Mode{"colour", 0, 0}, Mode{"mono", 1, 0}, Mode{"mono_any_nonzero", -3, 0},
+                                           Mode{"eigen_basis", 0, 1}),
                          [](const ::testing::TestParamInfo<Mode>& i) { return std::string(i.param.name); });
 
 TEST_F(PatternTest, PatchWithoutContrast)

@@ -8,7 +8,9 @@
 
 #include <climits>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -278,6 +280,91 @@ TEST_F(PatternStore, LoadingLeavesTheBasisAlone)
     mvPatternBasisValid = 1;
     for (int i = 0; i < 3; i++) ASSERT_EQ(mvFreePatt(i), 1);
     EXPECT_EQ(mvPatternCount, 3);
+    EXPECT_EQ(mvPatternBasisValid, 0);
+}
+
+// Share of the rows' energy (each row a unit template) that the first `size`
+// basis vectors hold, from the stored coefficients.
+double captured(const std::vector<int>& slots, int size)
+{
+    double kept = 0.0;
+    for (int s : slots)
+        for (int o = 0; o < 4; o++)
+            for (int b = 0; b < size; b++) kept += mvPatternCoeff[s][o][b] * mvPatternCoeff[s][o][b];
+    return kept / (4.0 * slots.size());
+}
+
+TEST_F(PatternStore, FreeingRebuildsTheEigenBasis)
+{
+    // Five patterns: variations of one picture, so that a few principal
+    // directions hold most of their energy. Loading alone builds nothing.
+    std::vector<std::string> paths;
+    for (int i = 0; i < 5; i++) {
+        std::vector<int> v(kPatternValues);
+        uint32_t x = 1234567u * (i + 1);
+        for (int k = 0; k < kPatternValues; k++) {
+            x = x * 1664525u + 1013904223u;
+            v[k] = ((k % 768) * 131 % 200) + (int)(x >> 27) * (i + 1);
+        }
+        paths.push_back(writeValues(v));
+        ASSERT_EQ(mvLoadPatt(paths.back().c_str()), i);
+    }
+    EXPECT_EQ(mvPatternBasisValid, 0);
+    ASSERT_EQ(mvDeactivatePatt(3), 1);  // inactive slots belong to the basis too
+    ASSERT_EQ(mvFreePatt(1), 1);
+    ASSERT_EQ(mvPatternBasisValid, 1);
+    const int size = mvPatternBasisSize;
+    ASSERT_GE(size, 2);
+    ASSERT_LE(size, 10);
+
+    // Orthonormal basis vectors.
+    for (int a = 0; a < size; a++)
+        for (int b = 0; b < size; b++) {
+            double d = 0.0;
+            for (int i = 0; i < 768; i++) d += mvPatternBasis[a][i] * mvPatternBasis[b][i];
+            EXPECT_NEAR(d, a == b ? 1.0 : 0.0, 1e-6) << a << " " << b;
+        }
+    // Coefficients are the coordinates of the unit templates in the basis.
+    const std::vector<int> slots = {0, 2, 3, 4};
+    for (int s : slots)
+        for (int o = 0; o < 4; o++)
+            for (int b = 0; b < size; b++) {
+                double d = 0.0;
+                for (int i = 0; i < 768; i++) d += mvPatternTemplate[s][o][i] * mvPatternBasis[b][i];
+                EXPECT_NEAR(mvPatternCoeff[s][o][b], d / mvPatternNorm[s][o], 1e-9);
+            }
+    // The basis is as small as holding more than 90 % of the energy allows.
+    ASSERT_LT(size, 10);
+    EXPECT_GT(captured(slots, size), 0.9);
+    EXPECT_LE(captured(slots, size - 1), 0.9 + 1e-12);
+    // The basis spans principal directions: no unit vector of the templates'
+    // span holds more energy than the first basis vector.
+    double first = 0.0;
+    for (int s : slots)
+        for (int o = 0; o < 4; o++) first += mvPatternCoeff[s][o][0] * mvPatternCoeff[s][o][0];
+    for (int s : slots) {
+        double along = 0.0;  // energy along the unit template of slot s, orientation 0
+        for (int t : slots)
+            for (int o = 0; o < 4; o++) {
+                double d = 0.0;
+                for (int i = 0; i < 768; i++) d += double(mvPatternTemplate[t][o][i]) * mvPatternTemplate[s][0][i];
+                d /= mvPatternNorm[t][o] * mvPatternNorm[s][0];
+                along += d * d;
+            }
+        EXPECT_LE(along, first + 1e-9);
+    }
+
+    // A pattern loaded now gets no coefficients of its own until the next rebuild.
+    double before[4][10];
+    std::memcpy(before, mvPatternCoeff[1], sizeof(before));
+    ASSERT_EQ(mvLoadPatt(paths[0].c_str()), 1);
+    EXPECT_EQ(std::memcmp(before, mvPatternCoeff[1], sizeof(before)), 0);
+    EXPECT_EQ(mvPatternBasisValid, 1);
+
+    // Down to three loaded slots: the basis is no longer valid.
+    ASSERT_EQ(mvFreePatt(1), 1);
+    EXPECT_EQ(mvPatternBasisValid, 1);
+    ASSERT_EQ(mvFreePatt(0), 1);
     EXPECT_EQ(mvPatternBasisValid, 0);
 }
 

@@ -6,6 +6,8 @@
 // the store inverted (255 - v) and made mean-free per orientation.
 #include "pattern_internal.h"
 
+#include <MV/matrix.h>
+
 #include <cctype>
 #include <climits>
 #include <cmath>
@@ -176,8 +178,73 @@ MV_API int mvDeactivatePatt(int patt_no)
 
 void mvBuildPatternBasis(void)
 {
-    // The eigen basis needs the principal components of the templates, which
-    // the library does not offer yet: until then the basis stays invalid and
-    // matching falls back to plain correlation.
-    mvPatternBasisValid = 0;
+    if (mvPatternCount < 4) {
+        mvPatternBasisValid = 0;
+        return;
+    }
+    const int n = 4 * mvPatternCount;
+    MVMatrix *data = mvMatrixAlloc(n, MV_PATT_COLOR_LEN);
+    MVMatrix *evec = mvMatrixAlloc(n, MV_PATT_COLOR_LEN);
+    MVVec *ev = mvVecAlloc(n);
+    if (data == NULL || evec == NULL || ev == NULL) {
+        if (data != NULL) mvMatrixFree(data);
+        if (evec != NULL) mvMatrixFree(evec);
+        if (ev != NULL) mvVecFree(ev);
+        mvPatternBasisValid = 0;
+        return;
+    }
+
+    // One row per loaded slot and orientation: the template scaled to unit length.
+    int row = 0;
+    for (int s = 0; s < MV_MAX_PATTERNS && row < n; s++) {
+        if (mvPatternSlotState[s] == MV_PATT_FREE) continue;
+        for (int o = 0; o < 4 && row < n; o++, row++) {
+            double *dst = data->values + (size_t)row * MV_PATT_COLOR_LEN;
+            for (int i = 0; i < MV_PATT_COLOR_LEN; i++) {
+                dst[i] = mvPatternTemplate[s][o][i] / mvPatternNorm[s][o];
+            }
+        }
+    }
+    // Rows of a count that disagrees with the slots stay zero rather than undefined.
+    for (; row < n; row++) {
+        std::memset(data->values + (size_t)row * MV_PATT_COLOR_LEN, 0, sizeof(double) * MV_PATT_COLOR_LEN);
+    }
+
+    if (mvMatrixPCA2(data, evec, ev) < 0) {
+        mvMatrixFree(data);
+        mvMatrixFree(evec);
+        mvVecFree(ev);
+        mvPatternBasisValid = 0;
+        return;
+    }
+
+    double sum = 0.0;
+    int l = 0;
+    for (; l < MV_PATT_BASIS_MAX - 1; l++) {
+        sum += ev->values[l];
+        if (sum > 0.9) break;
+    }
+    mvPatternBasisSize = l + 1;
+
+    for (int b = 0; b < mvPatternBasisSize; b++) {
+        std::memcpy(mvPatternBasis[b], evec->values + (size_t)b * MV_PATT_COLOR_LEN,
+                    sizeof(double) * MV_PATT_COLOR_LEN);
+    }
+    for (int s = 0; s < MV_MAX_PATTERNS; s++) {
+        if (mvPatternSlotState[s] == MV_PATT_FREE) continue;
+        for (int o = 0; o < 4; o++) {
+            for (int b = 0; b < mvPatternBasisSize; b++) {
+                double c = 0.0;
+                for (int i = 0; i < MV_PATT_COLOR_LEN; i++) {
+                    c += mvPatternTemplate[s][o][i] * mvPatternBasis[b][i] / mvPatternNorm[s][o];
+                }
+                mvPatternCoeff[s][o][b] = c;
+            }
+        }
+    }
+
+    mvMatrixFree(data);
+    mvMatrixFree(evec);
+    mvVecFree(ev);
+    mvPatternBasisValid = 1;
 }
