@@ -97,11 +97,70 @@ MV_API int mvGetCode(const unsigned char *image, const int *x_coord, const int *
 
 /* ---- Rotation angles and angle-search refinement ---- */
 
+/* The angles a, b, c (radians) of rot = Rz(a) * Ry(b) * Rz(c - a); clamps
+ * rot[2][2] to [-1, 1] in place. Returns 0. */
+MV_API int mvGetAngle(double rot[3][3], double *wa, double *wb, double *wc);
+/* The rotation of the angles a, b, c. Returns 0. */
+MV_API int mvGetRot(double a, double b, double c, double rot[3][3]);
+/* ret = Q * [rotation of a, b, c | trans], where Q is cpara, or, with an extra
+ * transform trans2, the left 3x3 block of cpara times trans2. Returns 0. */
+MV_API int mvGetNewMatrix(double a, double b, double c, double trans[3], double trans2[3][4],
+                          double cpara[3][4], double ret[3][4]);
+/* Refines rot for the fixed translation trans so that the model points
+ * project onto the targets; returns the mean squared reprojection error
+ * (pixels^2) of the refined rotation. num must be at least 1. */
+MV_API double mvModifyMatrix(double rot[3][3], double trans[3], double cpara[3][4],
+                             double vertex[][3], double pos2d[][2], int num);
+/* The same over both images of the installed stereo pair sparam (trans in
+ * left-camera coordinates); the error is the mean over all points. */
+MV_API double mvsModifyMatrix(double rot[3][3], double trans[3], MVSParam *sparam,
+                              double pos3dL[][3], double pos2dL[][2], int numL,
+                              double pos3dR[][3], double pos2dR[][2], int numR);
+
 /* ---- Initial rotation from edge lines ---- */
+
+/* Start rotation of a marker from its edge lines and corners. Returns 0, or
+ * -1 when the geometry is degenerate (rot is then not written). */
+MV_API int mvGetInitRot(MVMarkerInfo *marker_info, double cpara[3][4], double rot[3][3]);
 
 /* ---- Marker pose estimation ---- */
 
+/* Most points one fit takes. */
+#define MV_MAX_POSE_POINTS 500
+
+/* 1 (the default): fit to the observed (distorted) positions of the given
+ * image points; any other value: fit to the points as given. */
+MV_API extern int mvFittingMode;
+
+/* Pose of a square marker of side width centred on center in its plane Z = 0,
+ * with the installed camera. Returns the mean squared reprojection error
+ * (pixels^2), or -1.0 when no pose can be found (conv is then not written). */
+MV_API double mvGetTransMat(MVMarkerInfo *marker_info, double center[2], double width,
+                            double conv[3][4]);
+/* One fit of num planar model points (Z = 0) from the start rotation rot
+ * (refined in place), with the installed camera. */
+MV_API double mvGetTransMat2(double rot[3][3], double ppos2d[][2], double ppos3d[][2], int num,
+                             double conv[3][4]);
+/* The same with the given distortion factors and camera matrix. */
+MV_API double mvGetTransMat3(double rot[3][3], double ppos2d[][2], double ppos3d[][2], int num,
+                             double conv[3][4], double *dist_factor, double cpara[3][4]);
+/* One fit of num three-dimensional model points, with the installed camera. */
+MV_API double mvGetTransMat4(double rot[3][3], double ppos2d[][2], double ppos3d[][3], int num,
+                             double conv[3][4]);
+/* The same with the given distortion factors and camera matrix.
+ * The general fits return -1.0, writing neither rot nor conv, for fewer than 2
+ * or more than MV_MAX_POSE_POINTS points and for a singular system. */
+MV_API double mvGetTransMat5(double rot[3][3], double ppos2d[][2], double ppos3d[][3], int num,
+                             double conv[3][4], double *dist_factor, double cpara[3][4]);
+
 /* ---- Continuous pose ---- */
+
+/* Pose of a marker seen in the previous frame, fitted from the rotation of
+ * prev_conv (which may be conv itself); when that error is above 1.0 the
+ * one-shot estimate replaces it if strictly better. Returns the error, or -1.0
+ * when the one-shot estimate failed (conv then keeps the continuous pose). */
+MV_API double mvGetTransMatCont(MVMarkerInfo *marker_info, double prev_conv[3][4],
+                                double center[2], double width, double conv[3][4]);
 
 /* ---- Pattern file writer ---- */
 
