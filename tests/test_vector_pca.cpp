@@ -140,7 +140,7 @@ TEST(Tridiagonalize, TransformReducesTheMatrix)
                 if (i == j) want = d->values[i];
                 if (j == i + 1) want = e->values[i];
                 if (i == j + 1) want = e->values[j];
-                EXPECT_NEAR(std::fabs(t), std::fabs(want), 1e-11) << "n=" << n << " (" << i << "," << j << ")";
+                EXPECT_NEAR(t, want, 1e-11) << "n=" << n << " (" << i << "," << j << ")";
             }
         }
         mvMatrixFree(a);
