@@ -1,27 +1,22 @@
 #include "gl_window.h"
 
+#include "image_files.h"
+
 #include <stdio.h>
 #include <stdlib.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 void inWindowProcess(const std::function<void()> &body)
 {
     ASSERT_NE(getenv("DISPLAY"), nullptr) << "no X display: run the tests through scripts/test, which starts Xvfb";
-    fflush(stdout);
-    fflush(stderr);
-    pid_t pid = fork();
-    ASSERT_GE(pid, 0);
-    if (pid == 0) {
-        alarm(60); // a case that hangs (a main loop that never calls back) fails
-        body();
-        fflush(stdout);
-        fflush(stderr);
-        _exit(::testing::Test::HasFailure() ? 1 : 0);
-    }
-    int status = 0;
-    ASSERT_EQ(waitpid(pid, &status, 0), pid);
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "window process ended with status " << status;
+    mvtest::ChildResult r = mvtest::RunInChild(
+        [&] {
+            alarm(60); // a case that hangs (a main loop that never calls back) fails
+            body();
+            return ::testing::Test::HasFailure() ? 1 : 0;
+        },
+        true);
+    EXPECT_EQ(r.exit_code, 0) << "window process failed (-1: killed by a signal); its output:\n" << r.out;
 }
 
 MVParam windowTestCamera(int w, int h, double f, double s)
