@@ -59,6 +59,17 @@ MV_API void mvsGetImgFeature(int *num, int **area, int **clip, double **pos, int
 
 /* ---- Candidate squares ---- */
 
+/* Candidate squares of the labeled regions (tables of mvLabeling): regions within the area
+ * limits, clear of the frame edge, whose border splits into four straight runs. Writes the
+ * count (0 to MV_MAX_MARKERS) to marker_num and returns the library's candidate array. */
+MV_API MVMarkerInfo2 *mvDetectMarker2(int16_t *limage, int label_num, int *label_ref, int *warea,
+                                      double *wpos, int *wclip, int area_max, int area_min,
+                                      double factor, int *marker_num);
+/* Traces the border of final label `label` (clip: its min x, max x, min y, max y) into the
+ * candidate's contour. Returns 0, -1 on failure. */
+MV_API int mvGetContour(int16_t *limage, int *label_ref, int label, int clip[4],
+                        MVMarkerInfo2 *marker_info2);
+
 /* ---- Edge lines and marker info ---- */
 
 /* ---- Pattern store and pattern file ---- */
