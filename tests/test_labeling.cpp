@@ -221,24 +221,6 @@ Frame blobFrame(int w, int h, uint32_t seed, int density)
     return f;
 }
 
-Frame markerScene(int w, int h, int noise)
-{
-    const MVParam cam = testCamera(w, h);
-    Frame f = makeFrame(w, h, gray(200));
-    const Picture pic = randomBlockPicture(5);
-    const double poses[][6] = {{0, 0, 0, -60, -40, 500}, {25, -30, 40, 120, 70, 600}, {-40, 10, -20, -150, 90, 700}};
-    for (const auto &p : poses) {
-        double t[3][4];
-        facingPose(p[0], p[1], p[2], p[3], p[4], p[5], t);
-        MarkerSpec spec;
-        spec.picture = &pic;
-        spec.margin = 8;
-        renderMarker(f, cam, t, spec);
-    }
-    if (noise) addNoise(f, noise, 11);
-    return f;
-}
-
 }  // namespace
 
 TEST_F(Labeling, TablesEqualThePlainMethodOnManyFrames)

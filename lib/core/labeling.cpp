@@ -66,16 +66,28 @@ inline void debugCell(unsigned char *dbg, size_t cell, unsigned char v)
 // Dark flags of grid row j: the frame row j * step, every step-th pixel.
 void rowFlags(const unsigned char *frame_row, int gw, int step, int thr3, uint8_t *dark)
 {
-    // Cells 0 and gw - 1 are border cells; their flags are never read.
-    if (step == 1) {
-        for (int i = 1; i < gw - 1; i++) {
-            const unsigned char *p = frame_row + static_cast<size_t>(i) * 4;
-            dark[i] = (p[0] + p[1] + p[2]) <= thr3;
-        }
-    } else {
-        for (int i = 1; i < gw - 1; i++) {
-            const unsigned char *p = frame_row + static_cast<size_t>(i) * 8;
-            dark[i] = (p[0] + p[1] + p[2]) <= thr3;
+    // Cells 0 and gw - 1 are border cells; their flags are never read. Pixels are
+    // read as whole 32-bit words (bytes 0..2 summed, byte 3 ignored), which lets
+    // the compiler vectorise the loop.
+    const int n = gw - 2;
+    uint8_t *out = dark + 1;
+    if (n > 0) {
+        if (step == 1) {
+            const unsigned char *src = frame_row + 4;
+            for (int i = 0; i < n; i++) {
+                uint32_t v;
+                std::memcpy(&v, src + static_cast<size_t>(i) * 4, 4);
+                const int sum = static_cast<int>((v & 0xffu) + ((v >> 8) & 0xffu) + ((v >> 16) & 0xffu));
+                out[i] = sum <= thr3;
+            }
+        } else {
+            const unsigned char *src = frame_row + 8;
+            for (int i = 0; i < n; i++) {
+                uint32_t v;
+                std::memcpy(&v, src + static_cast<size_t>(i) * 8, 4);
+                const int sum = static_cast<int>((v & 0xffu) + ((v >> 8) & 0xffu) + ((v >> 16) & 0xffu));
+                out[i] = sum <= thr3;
+            }
         }
     }
     // Padding so that the eight-cell skip below never reads stale flags.

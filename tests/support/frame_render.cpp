@@ -425,6 +425,23 @@ MarkerCorners renderMarker(Frame& frame, const MVParam& cam, const double trans[
     return corners;
 }
 
+Frame markerScene(int width, int height, int noise, uint32_t picture_seed) {
+    const MVParam cam = testCamera(width, height);
+    Frame f = makeFrame(width, height, gray(200));
+    const Picture pic = randomBlockPicture(picture_seed);
+    const double poses[][6] = {{0, 0, 0, -60, -40, 500}, {25, -30, 40, 120, 70, 600}, {-40, 10, -20, -150, 90, 700}};
+    for (const auto& p : poses) {
+        double t[3][4];
+        facingPose(p[0], p[1], p[2], p[3], p[4], p[5], t);
+        MarkerSpec spec;
+        spec.picture = &pic;
+        spec.margin = 8;
+        renderMarker(f, cam, t, spec);
+    }
+    if (noise > 0) addNoise(f, noise, 11);
+    return f;
+}
+
 bool writePng(const Frame& frame, const std::string& path) {
     std::vector<unsigned char> rgb(static_cast<size_t>(frame.width) * frame.height * 3);
     for (size_t i = 0, n = static_cast<size_t>(frame.width) * frame.height; i < n; i++) {

@@ -153,6 +153,11 @@ MarkerCorners renderMarker(Frame& frame, const MVParam& cam, const double trans[
 // Corners only, without drawing.
 MarkerCorners markerCorners(const MVParam& cam, const double trans[3][4], const MarkerSpec& spec);
 
+// A light grey frame (200) with three markers of width 80 (random block pictures, paper
+// margin 8) at fixed poses through testCamera(width, height), then noise of the given
+// amplitude: a typical scene for labeling and detection.
+Frame markerScene(int width, int height, int noise, uint32_t picture_seed = 5);
+
 // Writes the frame as an RGB PNG file, for looking at frames while debugging.
 bool writePng(const Frame& frame, const std::string& path);
 
