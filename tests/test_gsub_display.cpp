@@ -208,32 +208,40 @@ TEST(FrameDisplay, TexturedDisplayRemovesDistortion)
 // height.
 TEST(FrameDisplay, HalfRowTexmapMode)
 {
-    inWindowProcess([] {
-        MVParam p = windowTestCamera(320, 240);
-        mvgInit(&p, 1.0, 0, 0, 0, 0);
-        std::vector<unsigned char> frame = codedFrame(320, 240);
-        mvgDrawMode = 1;
-        const int heights[] = {128, 256, 128};
-        for (int k = 0; k < 3; k++) {
-            mvgTexmapMode = (k % 2 == 0) ? 1 : 0;
-            mvgDrawMode2D();
-            clearWindow();
-            mvgDispImage(frame.data(), 0, 0);
-            glBindTexture(GL_TEXTURE_2D, mvgTexture[0]);
-            GLint th;
-            glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_HEIGHT, &th);
-            glBindTexture(GL_TEXTURE_2D, 0);
-            EXPECT_EQ(th, heights[k]);
-            std::vector<unsigned char> px = readWindow(320, 240);
-            Mapping map = [&](int X, int Y, double *fx, double *fy) {
-                *fx = X;
-                *fy = 239 - Y;
-                if (mvgTexmapMode == 1) *fy = 2 * floor(*fy / 2);
-            };
-            std::string first;
-            EXPECT_EQ(badPixels(px, 320, 0, 0, 320, 240, map, 0.0, &first), 0) << first;
-        }
-    });
+    struct {
+        int w, h, fullTexHeight;
+    } cases[] = {{320, 240, 256}, {640, 480, 512}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.w);
+        inWindowProcess([&] {
+            MVParam p = windowTestCamera(c.w, c.h);
+            mvgInit(&p, 1.0, 0, 0, 0, 0);
+            std::vector<unsigned char> frame = codedFrame(c.w, c.h);
+            mvgDrawMode = 1;
+            for (int k = 0; k < 3; k++) {
+                mvgTexmapMode = (k % 2 == 0) ? 1 : 0;
+                mvgDrawMode2D();
+                clearWindow();
+                mvgDispImage(frame.data(), 0, 0);
+                int textures = c.w > 512 ? 2 : 1;
+                for (int t = 0; t < textures; t++) {
+                    glBindTexture(GL_TEXTURE_2D, mvgTexture[t]);
+                    GLint th;
+                    glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_HEIGHT, &th);
+                    EXPECT_EQ(th, mvgTexmapMode == 1 ? c.fullTexHeight / 2 : c.fullTexHeight) << "texture " << t;
+                }
+                glBindTexture(GL_TEXTURE_2D, 0);
+                std::vector<unsigned char> px = readWindow(c.w, c.h);
+                Mapping map = [&](int X, int Y, double *fx, double *fy) {
+                    *fx = X;
+                    *fy = c.h - 1 - Y;
+                    if (mvgTexmapMode == 1) *fy = 2 * floor(*fy / 2);
+                };
+                std::string first;
+                EXPECT_EQ(badPixels(px, c.w, 0, 0, c.w, c.h, map, 0.0, &first), 0) << first;
+            }
+        });
+    }
 }
 
 // Half-size frames cover the area a full-size frame covers in that slot.

@@ -7,13 +7,12 @@
 #include <MV/gsub.h>
 
 #include <GL/gl.h>
-#include <gtest/gtest.h>
 
 #include <functional>
 #include <vector>
 
 // Runs `body` in a forked child and expects it to pass; the child's gtest
-// failures are printed by the child and turn into a failed exit status.
+// failures are reported with its output and turn into a failed exit status.
 void inWindowProcess(const std::function<void()> &body);
 
 // A w x h camera with focal length 400, principal point at the centre and
