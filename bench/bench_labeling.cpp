@@ -64,8 +64,15 @@ void BM_SumBytes(benchmark::State &state)
     const unsigned char *p = f.data();
     const size_t n = f.pixels.size();
     for (auto _ : state) {
+        // 32-bit partial sums over blocks of 64 KiB (no overflow), which the
+        // compiler vectorises well: the pass is then bound by memory, not by adds.
         uint64_t sum = 0;
-        for (size_t i = 0; i < n; i++) sum += p[i];
+        for (size_t b = 0; b < n; b += 65536) {
+            const size_t e = b + 65536 < n ? b + 65536 : n;
+            uint32_t part = 0;
+            for (size_t i = b; i < e; i++) part += p[i];
+            sum += part;
+        }
         benchmark::DoNotOptimize(sum);
     }
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(n));

@@ -486,3 +486,21 @@ TEST_F(Labeling, GridSizeLimits)
         EXPECT_DOUBLE_EQ(r.pos[1], (gh - 1) / 2.0);
     }
 }
+
+TEST_F(Labeling, DebugImageOfASmallerFrameIsNotOverrun)
+{
+    // The debug image is sized at its first debug labeling; a later, larger frame
+    // is labelled as usual and the too small buffer is left alone.
+    mvDebug = 1;
+    Frame small = blobFrame(40, 30, 2, 60);
+    expectSameAsPlain(small, 100);
+    ASSERT_NE(mvImageL, nullptr);
+    Frame large = blobFrame(1280, 720, 3, 20000);
+    expectSameAsPlain(large, 100);
+    expectSameAsPlain(small, 100);
+    for (int j = 1; j < 29; j++)
+        for (int i = 1; i < 39; i++) {
+            const unsigned char *p = small.at(i, j);
+            ASSERT_EQ(mvImageL[(j * 40 + i) * 4], p[0] + p[1] + p[2] <= 300 ? 255 : 0);
+        }
+}
