@@ -138,12 +138,12 @@ TEST(FolderSource, SourcesThatCannotOpenAreNamedOnStandardError) {
   TempDir empty;
   ASSERT_TRUE(mvtest::WriteBytes(dir.File("bad.ppm"), "P6\n2 2\n255\n"));
   ASSERT_TRUE(mvtest::WriteBytes(empty.File("readme.txt"), "no images here"));
-  for (const std::string& spec : {dir.File("nothing-here"), dir.File("bad.ppm"), empty.path(),
+  for (const std::string& source : {dir.File("nothing-here"), dir.File("bad.ppm"), empty.path(),
                                   std::string("/dev/null")}) {
-    SCOPED_TRACE(spec);
+    SCOPED_TRACE(source);
     testing::internal::CaptureStderr();
-    EXPECT_FALSE(mvsrc::OpenSource(spec));
-    EXPECT_NE(testing::internal::GetCapturedStderr().find(spec), std::string::npos);
+    EXPECT_FALSE(mvsrc::OpenSource(source));
+    EXPECT_NE(testing::internal::GetCapturedStderr().find(source), std::string::npos);
   }
 }
 

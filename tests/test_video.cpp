@@ -90,9 +90,9 @@ TEST_F(CaptureInterface, SecondOpenAndCloseChangeNothing) {
 
 TEST_F(CaptureInterface, NoSourceEndsTheProcessWithItsMessage) {
   TempDir empty;
-  for (const std::string& spec : {empty.path(), empty.File("missing.png")}) {
-    SCOPED_TRACE(spec);
-    setenv("MV_VIDEO_SOURCE", spec.c_str(), 1);
+  for (const std::string& source : {empty.path(), empty.File("missing.png")}) {
+    SCOPED_TRACE(source);
+    setenv("MV_VIDEO_SOURCE", source.c_str(), 1);
     auto r = RunInChild([] {
       mvVideoOpen(NULL);
       return 99;  // not reached

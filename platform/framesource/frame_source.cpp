@@ -12,8 +12,8 @@ std::string ConfiguredSource() {
   return v ? std::string(v) : std::string();
 }
 
-std::unique_ptr<FrameSource> OpenSource(const std::string& spec) {
-  std::string path = spec;
+std::unique_ptr<FrameSource> OpenSource(const std::string& source) {
+  std::string path = source;
   if (path.empty()) {
     std::vector<CameraInfo> cams = ListCameras();
     path = cams.empty() ? std::string("/dev/video0") : cams.front().path;

@@ -35,9 +35,9 @@ class FrameSource {
 // The value of MV_VIDEO_SOURCE, "" when unset.
 std::string ConfiguredSource();
 
-// Opens the source that spec names (see above); nullptr after a message on
+// Opens the source that source names (see above); nullptr after a message on
 // standard error when it cannot be opened.
-std::unique_ptr<FrameSource> OpenSource(const std::string& spec);
+std::unique_ptr<FrameSource> OpenSource(const std::string& source);
 
 struct CameraInfo {
   std::string path;  // /dev/videoN
