@@ -75,7 +75,7 @@ class Camera : public FrameSource {
       req.count = 4;
       req.type = V4L2_BUF_TYPE_VIDEO_CAPTURE;
       req.memory = V4L2_MEMORY_MMAP;
-      if (Xioctl(fd_, VIDIOC_REQBUFS, &req) != 0 || req.count < 2) return Fail("cannot get capture buffers");
+      if (Xioctl(fd_, VIDIOC_REQBUFS, &req) != 0 || req.count < 1) return Fail("cannot get capture buffers");
       for (unsigned i = 0; i < req.count; i++) {
         v4l2_buffer buf;
         std::memset(&buf, 0, sizeof buf);
