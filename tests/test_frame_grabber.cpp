@@ -144,6 +144,20 @@ TEST(FrameGrabber, EnumDevicesNumbersOnlyNamedDevices) {
   }
 }
 
+TEST(FrameGrabber, EnumDevicesOnAFilledHeadReplacesTheChainBehindIt) {
+  Devices devices({{true, "one", ""}, {true, "two", ""}});
+  {
+    MVFrameGrabber grabber;
+    DeviceInfo head;
+    grabber.EnumDevices(&head);
+    grabber.EnumDevices(&head);  // the head stays; a fresh chain follows it
+    std::vector<int> numbers;
+    for (const DeviceInfo* e = &head; e; e = e->next) numbers.push_back(e->index);
+    EXPECT_EQ(numbers, (std::vector<int>{0, 0, 1}));
+  }
+  EXPECT_EQ(mvdshow::LiveObjects(), 0);
+}
+
 TEST(FrameGrabber, BindFilterCountsEveryDeviceAndInitReadsItsSize) {
   TempDir dir;
   // Devices 0 and 2 are 2 and 4 pixels wide; device 1 has no readable name,

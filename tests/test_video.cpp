@@ -48,8 +48,7 @@ TEST_F(CaptureInterface, BeforeTheOpenNothingWorksAndNothingIsPrinted) {
 
 TEST_F(CaptureInterface, ProgramsCallingOrderGivesFramesInOrder) {
   auto r = RunInChild([] {
-    char config[] = "";
-    if (mvVideoOpen(config) != 0) return 1;
+    if (mvVideoOpen("") != 0) return 1;
     int x = 0, y = 0;
     if (mvVideoInqSize(&x, &y) != 0 || x != 4 || y != 3) return 2;
     if (mvVideoCapStart() != 0) return 3;
@@ -75,8 +74,7 @@ TEST_F(CaptureInterface, SecondOpenAndCloseChangeNothing) {
     std::printf("--\n");
     // A second open neither reconnects nor prints, even with another source.
     setenv("MV_VIDEO_SOURCE", "/no/such/source", 1);
-    char other[] = "-dev=/dev/video9";
-    if (mvVideoOpen(other) != 0) return 2;
+    if (mvVideoOpen("-dev=/dev/video9") != 0) return 2;
     if (mvVideoClose() != 0) return 3;
     if (!IsFrame(mvVideoGetImage(), 1)) return 4;  // frames go on after the close
     if (mvVideoClose() != 0) return 5;

@@ -16,7 +16,7 @@ MV_BEGIN_DECLS
 
 /* Opens the frame source; the configuration string is not read. Returns 0; a
  * second call does nothing. Ends the process (code 0) when no source opens. */
-MV_API int mvVideoOpen(char *config);
+MV_API int mvVideoOpen(const char *config);
 /* Returns 0 once opened, -1 before; releases nothing. */
 MV_API int mvVideoClose(void);
 /* Frame width and height in pixels; -1 (outputs untouched) before the open. */

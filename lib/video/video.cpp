@@ -31,7 +31,7 @@ static bool mvVideoConnectSource(CVisSequenceBase &seq, HWND window, bool flag) 
   exit(0);
 }
 
-int mvVideoOpen(char *) {
+int mvVideoOpen(const char *) {
   if (mvVideoOpenFlag == 1) return 0;
   mvVideoAddProvider();
   mvVideoConnectSource(sequence, NULL, false);
