@@ -72,6 +72,28 @@ MV_API int mvGetContour(int16_t *limage, int *label_ref, int label, int clip[4],
 
 /* ---- Edge lines and marker info ---- */
 
+/* Fits the edge lines and corners of each candidate and identifies it.
+ * marker_num: number of candidates in, number of records out (candidates
+ * whose lines cannot be fitted are left out). Returns the library's record
+ * array (valid until the next call that writes it), never NULL. */
+MV_API MVMarkerInfo *mvGetMarkerInfo(const unsigned char *image, MVMarkerInfo2 *marker_info2,
+                                     int *marker_num);
+/* The same for one image of a stereo pair: side non-zero for the left image
+ * (sharing the array of mvGetMarkerInfo), 0 for the right one. */
+MV_API MVMarkerInfo *mvsGetMarkerInfo(const unsigned char *image, MVMarkerInfo2 *marker_info2,
+                                      int *marker_num, int side);
+/* Fits the four edge lines (a*x + b*y + c = 0, (a, b) of unit length) and the
+ * four corners of a border chain with corner indices vertex[0..4], in ideal
+ * image coordinates of the installed camera. contour_len is not used.
+ * Returns 0, or -1 when an edge is too short or two neighbouring lines are
+ * parallel (line and v may then hold partial results). */
+MV_API int mvGetLine(const int *x_coord, const int *y_coord, int contour_len, const int vertex[5],
+                     double line[4][3], double v[4][2]);
+/* The same with the distortion of the left (side non-zero) or right (side 0)
+ * camera of the installed stereo pair. */
+MV_API int mvsGetLine(const int *x_coord, const int *y_coord, int contour_len, const int vertex[5],
+                      double line[4][3], double v[4][2], int side);
+
 /* ---- Pattern store and pattern file ---- */
 
 #define MV_MAX_PATTERNS 50
@@ -105,6 +127,24 @@ MV_API int mvGetCode(const unsigned char *image, const int *x_coord, const int *
                      const int *vertex, int *code, int *dir, double *cf);
 
 /* ---- Marker detection with frame history ---- */
+
+/* Detects the markers of a frame at a binarisation threshold. The full form
+ * steadies identifications with the markers of the last frames and reports a
+ * lost marker, as last seen, for two more frames. On success *marker_info
+ * receives the library's record array (valid until the next detection) and
+ * *marker_num the number of records; returns 0, or -1 when labeling fails
+ * (*marker_num is then 0 and *marker_info not written). */
+MV_API int mvDetectMarker(const unsigned char *image, int thresh, MVMarkerInfo **marker_info,
+                          int *marker_num);
+/* The same without frame history. */
+MV_API int mvDetectMarkerLite(const unsigned char *image, int thresh, MVMarkerInfo **marker_info,
+                              int *marker_num);
+/* Stereo forms: side 1 for the left image, 0 for the right; the full form
+ * keeps one history per side. */
+MV_API int mvsDetectMarker(const unsigned char *image, int thresh, MVMarkerInfo **marker_info,
+                           int *marker_num, int side);
+MV_API int mvsDetectMarkerLite(const unsigned char *image, int thresh, MVMarkerInfo **marker_info,
+                               int *marker_num, int side);
 
 /* ---- Rotation angles and angle-search refinement ---- */
 
@@ -174,6 +214,12 @@ MV_API double mvGetTransMatCont(MVMarkerInfo *marker_info, double prev_conv[3][4
                                 double center[2], double width, double conv[3][4]);
 
 /* ---- Pattern file writer ---- */
+
+/* Writes the pattern file of a marker found by the latest detection, sampled
+ * in the given frame (the frame of that detection). Returns 0, or -1 when the
+ * marker is not among the latest candidates or the file cannot be written. */
+MV_API int mvSavePatt(const unsigned char *image, const MVMarkerInfo *marker_info,
+                      const char *filename);
 
 MV_END_DECLS
 
