@@ -2,10 +2,13 @@
 #include <MV/mv.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <memory>
 #include <vector>
 
+#include "frame_render.h"
 #include "marker_info_internal.h"
 
 namespace {
@@ -287,6 +290,95 @@ TEST(GetMarkerInfo, StereoLeftSharesTheArrayRightHasItsOwn) {
     EXPECT_EQ(10002, right[0].area);
     mvParam = saved;
     mvsParam = saved_s;
+}
+
+} // namespace
+
+// ---- Corners of rendered markers ----
+
+namespace {
+
+using namespace mvtest;
+
+struct CornerError {
+    double mean = 0.0, worst = 0.0;
+    int markers = 0;
+};
+
+// Renders one marker per pose, detects its candidate and compares the fitted
+// corners with the true ideal corners (of the best cyclic corner order).
+CornerError measure_corner_error(const MVParam &cam) {
+    MVParam saved = mvParam;
+    MVParam install = cam;
+    mvInitCparam(&install);
+    const double poses[][6] = {
+        {0, 0, 0, 0, 0, 500},     {0, 0, 17, 30, -20, 450},   {25, 0, 5, -60, 40, 600},
+        {0, -30, 60, 80, 10, 420}, {35, 20, 120, -20, -60, 520}, {-20, 25, 200, 120, 80, 700},
+        {10, -15, 290, -140, -90, 480},
+    };
+    const Picture pic = randomBlockPicture(7);
+    CornerError err;
+    double sum = 0.0;
+    int count = 0;
+    for (const auto &p : poses) {
+        Frame frame = makeFrame(cam.xsize, cam.ysize, gray(230));
+        double trans[3][4];
+        facingPose(p[0], p[1], p[2], p[3], p[4], p[5], trans);
+        MarkerSpec spec;
+        spec.picture = &pic;
+        spec.width = 80.0;
+        MarkerCorners truth = renderMarker(frame, cam, trans, spec);
+
+        int label_num = 0, *area = nullptr, *clip = nullptr, *label_ref = nullptr;
+        double *pos = nullptr;
+        int16_t *limage = mvLabeling(frame.data(), 100, &label_num, &area, &pos, &clip, &label_ref);
+        if (limage == nullptr) continue;
+        int cand_num = 0;
+        MVMarkerInfo2 *cands =
+            mvDetectMarker2(limage, label_num, label_ref, area, pos, clip, 100000, 70, 1.0, &cand_num);
+        MVMarkerInfo *info = mvGetMarkerInfo(frame.data(), cands, &cand_num);
+        if (cand_num != 1) continue;
+        double best_sum = 1e30, best_worst = 0.0;
+        for (int r = 0; r < 4; r++) {
+            double s = 0.0, w = 0.0;
+            for (int k = 0; k < 4; k++) {
+                const Point2 &t = truth.ideal[(k + r) % 4];
+                double e = std::hypot(info[0].vertex[k][0] - t.x, info[0].vertex[k][1] - t.y);
+                s += e;
+                w = std::max(w, e);
+            }
+            if (s < best_sum) {
+                best_sum = s;
+                best_worst = w;
+            }
+        }
+        sum += best_sum;
+        count += 4;
+        err.worst = std::max(err.worst, best_worst);
+        err.markers++;
+    }
+    err.mean = count ? sum / count : 0.0;
+    mvParam = saved;
+    return err;
+}
+
+TEST(GetMarkerInfo, RenderedCornersLieWithinAFractionOfAPixel) {
+    MVParam distorted = standardTestCamera();
+    MVParam plain = distorted;
+    plain.dist_factor[2] = 0.0;
+    plain.dist_factor[3] = 1.0;
+    struct Case {
+        const char *name;
+        MVParam cam;
+    } cases[] = {{"no distortion", plain}, {"distortion", distorted}};
+    for (const Case &c : cases) {
+        CornerError e = measure_corner_error(c.cam);
+        std::printf("corner error, %s: mean %.3f px, worst %.3f px over %d markers\n", c.name, e.mean,
+                    e.worst, e.markers);
+        EXPECT_EQ(7, e.markers) << c.name;
+        EXPECT_LT(e.mean, 0.2) << c.name;
+        EXPECT_LT(e.worst, 0.5) << c.name;
+    }
 }
 
 } // namespace
