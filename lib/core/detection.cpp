@@ -19,11 +19,13 @@ bool find_candidates(const unsigned char *image, int thresh, bool stereo, int si
     double *pos = nullptr;
     int *clip = nullptr;
     int *label_ref = nullptr;
+    // Labeling only reads the frame.
+    unsigned char *frame = const_cast<unsigned char *>(image);
     int16_t *limage;
     if (stereo) {
-        limage = mvsLabeling(image, thresh, &label_num, &area, &pos, &clip, &label_ref, side);
+        limage = mvsLabeling(frame, thresh, &label_num, &area, &pos, &clip, &label_ref, side);
     } else {
-        limage = mvLabeling(image, thresh, &label_num, &area, &pos, &clip, &label_ref);
+        limage = mvLabeling(frame, thresh, &label_num, &area, &pos, &clip, &label_ref);
     }
     if (limage == nullptr) return false;
     int candidate_num = 0;
