@@ -41,6 +41,7 @@ void add_marker(Frame &f, const MVParam &cam, const Picture *pic, double az, dou
     MarkerSpec spec;
     spec.picture = pic;
     spec.width = 80.0;
+    spec.margin = 12.0; // white paper around the printed marker
     renderMarker(f, cam, trans, spec);
 }
 

@@ -24,7 +24,20 @@ protected:
     void SetUp() override {
         cam_ = standardTestCamera();
         saved_ = mvParam;
+        saved_s_ = mvsParam;
         MVParam install = cam_;
+        mvInitCparam(&install);
+        // Both images of the stereo pair through the same camera.
+        MVSParam stereo;
+        std::memset(&stereo, 0, sizeof stereo);
+        stereo.xsize = cam_.xsize;
+        stereo.ysize = cam_.ysize;
+        std::memcpy(stereo.matL, cam_.mat, sizeof stereo.matL);
+        std::memcpy(stereo.matR, cam_.mat, sizeof stereo.matR);
+        for (int i = 0; i < 3; i++) stereo.matL2R[i][i] = 1.0;
+        std::memcpy(stereo.dist_factorL, cam_.dist_factor, sizeof stereo.dist_factorL);
+        std::memcpy(stereo.dist_factorR, cam_.dist_factor, sizeof stereo.dist_factorR);
+        mvsInitCparam(&stereo);
         mvInitCparam(&install);
         mvMarkerHistoryNum = 0;
         mvsMarkerHistoryNum[0] = mvsMarkerHistoryNum[1] = 0;
@@ -34,9 +47,11 @@ protected:
         dir_ = dir;
     }
     void TearDown() override {
+        for (int slot : slots_) mvFreePatt(slot);
         for (const std::string &f : files_) std::remove(f.c_str());
         rmdir(dir_.c_str());
         mvParam = saved_;
+        mvsParam = saved_s_;
     }
     std::string temp_file(const char *name) {
         files_.push_back(dir_ + "/" + name);
@@ -70,7 +85,9 @@ protected:
         if (num != 1) return -1;
         std::string path = temp_file(("patt" + std::to_string(files_.size())).c_str());
         EXPECT_EQ(0, mvSavePatt(f.data(), &info[0], path.c_str()));
-        return mvLoadPatt(path.c_str());
+        int slot = mvLoadPatt(path.c_str());
+        if (slot >= 0) slots_.push_back(slot);
+        return slot;
     }
 
     std::vector<MVMarkerInfo> detect(const Frame &f, bool full = true) {
@@ -89,9 +106,11 @@ protected:
     }
 
     MVParam cam_, saved_;
+    MVSParam saved_s_;
     Picture pic_;
     std::string dir_;
     std::vector<std::string> files_;
+    std::vector<int> slots_;
 };
 
 bool same_records(const std::vector<MVMarkerInfo> &a, const std::vector<MVMarkerInfo> &b) {
@@ -125,23 +144,23 @@ TEST_F(Detection, EmptyHistoryGivesTheLightResult) {
     EXPECT_EQ(1, mvMarkerHistoryNum); // one entry per identified id
 }
 
-// Frame A shows the marker turned by 40 degrees, frame B by 50: the corner
+// Frame A shows the marker turned by 85 degrees, frame B by 93: the corner
 // list of B starts at another corner of the marker. With a white inside B is
 // not identified by itself, so it takes A's id and confidence, with dir
 // turned to follow the corners: the dir that B would have with its picture.
 TEST_F(Detection, WeakRedetectionTakesEarlierIdentification) {
     int slot = learn(frame_with(&pic_, 0));
     ASSERT_GE(slot, 0);
-    std::vector<MVMarkerInfo> truth_b = detect(frame_with(&pic_, 50), false);
+    std::vector<MVMarkerInfo> truth_b = detect(frame_with(&pic_, 93), false);
     ASSERT_EQ(1u, truth_b.size());
     ASSERT_EQ(slot, truth_b[0].id);
 
-    std::vector<MVMarkerInfo> a = detect(frame_with(&pic_, 40));
+    std::vector<MVMarkerInfo> a = detect(frame_with(&pic_, 85));
     ASSERT_EQ(1u, a.size());
     ASSERT_EQ(slot, a[0].id);
     ASSERT_NE(a[0].dir, truth_b[0].dir) << "fixture: the corner list should start elsewhere";
 
-    std::vector<MVMarkerInfo> b = detect(frame_with(nullptr, 50));
+    std::vector<MVMarkerInfo> b = detect(frame_with(nullptr, 93));
     ASSERT_EQ(1u, b.size());
     EXPECT_EQ(slot, b[0].id);
     EXPECT_EQ(a[0].cf, b[0].cf);
@@ -176,22 +195,22 @@ TEST_F(Detection, LostMarkerIsReportedForTwoFrames) {
 TEST_F(Detection, StereoHistoriesStayApart) {
     int slot = learn(frame_with(&pic_, 0));
     ASSERT_GE(slot, 0);
-    std::vector<MVMarkerInfo> truth_b = detect(frame_with(&pic_, 50), false);
+    std::vector<MVMarkerInfo> truth_b = detect(frame_with(&pic_, 93), false);
     ASSERT_EQ(1u, truth_b.size());
 
-    ASSERT_EQ(slot, sdetect(frame_with(&pic_, 40), 1).at(0).id);
+    ASSERT_EQ(slot, sdetect(frame_with(&pic_, 85), 1).at(0).id);
     // The right image has its own, empty history: no carry-over.
-    std::vector<MVMarkerInfo> right = sdetect(frame_with(nullptr, 50), 0);
+    std::vector<MVMarkerInfo> right = sdetect(frame_with(nullptr, 93), 0);
     ASSERT_EQ(1u, right.size());
     EXPECT_EQ(-1, right[0].id);
     // The left history still carries the identification over.
-    std::vector<MVMarkerInfo> left = sdetect(frame_with(nullptr, 50), 1);
+    std::vector<MVMarkerInfo> left = sdetect(frame_with(nullptr, 93), 1);
     ASSERT_EQ(1u, left.size());
     EXPECT_EQ(slot, left[0].id);
     EXPECT_EQ(truth_b[0].dir, left[0].dir);
     // A marker missed once is forgotten; the single-camera history was never touched.
     EXPECT_TRUE(sdetect(blank(), 1).empty());
-    EXPECT_EQ(-1, sdetect(frame_with(nullptr, 50), 1).at(0).id);
+    EXPECT_EQ(-1, sdetect(frame_with(nullptr, 93), 1).at(0).id);
     EXPECT_EQ(0, mvMarkerHistoryNum);
 }
 
@@ -256,6 +275,7 @@ TEST_F(Detection, SavedPatternIdentifiesItsMarker) {
 
     int slot = mvLoadPatt(path.c_str());
     ASSERT_GE(slot, 0);
+    slots_.push_back(slot);
     std::vector<MVMarkerInfo> again = detect(f, false);
     ASSERT_EQ(1u, again.size());
     EXPECT_EQ(slot, again[0].id);
