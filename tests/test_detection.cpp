@@ -315,7 +315,9 @@ TEST_F(Detection, SaveSearchesOnlyTheHandedOutCount) {
     two[0] = cands[0];
     two[0].area += 10;
     two[1] = cands[0];
+    int saved_cands = mvLastCandidateNum;
     mvLastCandidates = two;
+    mvLastCandidateNum = 2;
     mvLastMarkerNum = 1;
     Frame f = frame_with(&pic_, 0);
     std::string path = temp_file("second.patt");
@@ -324,6 +326,23 @@ TEST_F(Detection, SaveSearchesOnlyTheHandedOutCount) {
     EXPECT_EQ(0, mvSavePatt(f.data(), &now[0], path.c_str()));
     mvLastCandidates = cands;
     mvLastMarkerNum = saved_num;
+    mvLastCandidateNum = saved_cands;
+}
+
+// A lost marker is re-reported from the history, but it has no candidate in
+// this frame: its pattern cannot be written from it.
+TEST_F(Detection, SaveRefusesReReportedRecords) {
+    int slot = learn(frame_with(&pic_, 0));
+    ASSERT_GE(slot, 0);
+    std::vector<MVMarkerInfo> seen = detect(frame_with(&pic_, 0));
+    ASSERT_EQ(1u, seen.size());
+    Frame empty = blank();
+    std::vector<MVMarkerInfo> lost = detect(empty);
+    ASSERT_EQ(1u, lost.size());
+    ASSERT_EQ(slot, lost[0].id);
+    std::string path = temp_file("lost.patt");
+    EXPECT_EQ(-1, mvSavePatt(empty.data(), &lost[0], path.c_str()));
+    EXPECT_NE(0, access(path.c_str(), F_OK));
 }
 
 } // namespace

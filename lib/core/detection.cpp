@@ -32,6 +32,7 @@ bool find_candidates(const unsigned char *image, int thresh, bool stereo, int si
     mvLastCandidates = mvDetectMarker2(limage, label_num, label_ref, area, pos, clip, kAreaMax,
                                        kAreaMin, kCornerFactor, &candidate_num);
     mvLastMarkerNum = candidate_num;
+    mvLastCandidateNum = candidate_num;
     return true;
 }
 
@@ -86,6 +87,7 @@ MVTrackedMarker mvsMarkerHistory[2][MV_MAX_HISTORY];
 int mvsMarkerHistoryNum[2];
 MVMarkerInfo2 *mvLastCandidates;
 int mvLastMarkerNum;
+int mvLastCandidateNum;
 
 int mvHistoryMatch(const MVMarkerInfo *h, const MVMarkerInfo *m, double *dist) {
     double ratio = (double)h->area / m->area;

@@ -22,6 +22,9 @@ extern int mvsMarkerHistoryNum[2];
 // Candidates of the latest detection call and the number of records it handed out.
 extern MVMarkerInfo2 *mvLastCandidates;
 extern int mvLastMarkerNum;
+// Number of candidates the latest detection call found: the entries of
+// mvLastCandidates beyond it are left over from earlier frames.
+extern int mvLastCandidateNum;
 
 // Whether history entry h and record m are the same marker: area ratio
 // h/m within [0.7, 1.43] and centre distance squared over m's area below 0.5.

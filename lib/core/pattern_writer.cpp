@@ -10,7 +10,11 @@ extern "C" {
 MV_API int mvSavePatt(const unsigned char *image, const MVMarkerInfo *marker_info,
                       const char *filename) {
     if (mvLastCandidates == nullptr) return -1;
-    int n = mvLastMarkerNum < MV_MAX_MARKERS ? mvLastMarkerNum : MV_MAX_MARKERS;
+    // The first records handed out come from the candidates in order; records
+    // re-reported from the history have no candidate of this frame, and the
+    // candidate entries past this frame's count are left over from earlier frames.
+    int n = mvLastMarkerNum < mvLastCandidateNum ? mvLastMarkerNum : mvLastCandidateNum;
+    if (n > MV_MAX_MARKERS) n = MV_MAX_MARKERS;
     const MVMarkerInfo2 *cand = nullptr;
     for (int i = 0; i < n; i++) {
         const MVMarkerInfo2 *c = &mvLastCandidates[i];
