@@ -1,5 +1,5 @@
-// Pose of one marker: the one-shot estimate, the continuous estimate, and
-// (with detection) the whole per-frame path at 640x480.
+// Pose of one marker: the one-shot estimate, the continuous estimate, one
+// angle search, and the whole per-frame path at 640x480.
 #include <MV/mv.h>
 
 #include <benchmark/benchmark.h>
@@ -7,7 +7,10 @@
 #include "frame_render.h"
 #include "pose_fixture.h"
 
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <unistd.h>
 
 namespace {
 
@@ -76,5 +79,53 @@ void BM_ModifyMatrix(benchmark::State &state)
     }
 }
 BENCHMARK(BM_ModifyMatrix);
+
+// The per-frame path of a tracking program at 640x480: detect the markers of
+// the frame, pick the one with the loaded pattern, fit its pose.
+void BM_DetectAndFit(benchmark::State &state)
+{
+    installCamera();
+    MVParam cam = mvParam;
+    mvtest::Picture pic = mvtest::randomBlockPicture(23);
+    mvtest::MarkerSpec spec;
+    spec.picture = &pic;
+    spec.width = 80;
+    spec.margin = 12;
+    double learn[3][4], pose[3][4];
+    mvtest::facingPose(0, 0, 0, 0, 0, 500, learn);
+    mvtest::facingPose(25, -15, 30, 40, -20, 450, pose);
+    mvtest::Frame lf = mvtest::makeFrame(640, 480, mvtest::gray(200));
+    mvtest::renderMarker(lf, cam, learn, spec);
+    MVMarkerInfo *info = nullptr;
+    int num = 0;
+    char path[] = "/tmp/mvbenchpattXXXXXX";
+    int fd = mkstemp(path);
+    if (fd >= 0) close(fd);
+    int slot = -1;
+    if (fd >= 0 && mvDetectMarkerLite(lf.data(), 100, &info, &num) == 0 && num == 1 &&
+        mvSavePatt(lf.data(), &info[0], path) == 0)
+        slot = mvLoadPatt(path);
+    std::remove(path);
+    if (slot < 0) {
+        state.SkipWithError("pattern could not be learnt");
+        return;
+    }
+    mvtest::Frame f = mvtest::makeFrame(640, 480, mvtest::gray(200));
+    mvtest::renderMarker(f, cam, pose, spec);
+    double center[2] = {0, 0}, conv[3][4];
+    for (auto _ : state) {
+        if (mvDetectMarker(f.data(), 100, &info, &num) != 0) {
+            state.SkipWithError("detection failed");
+            break;
+        }
+        int best = -1;
+        for (int i = 0; i < num; i++)
+            if (info[i].id == slot && (best < 0 || info[i].cf > info[best].cf)) best = i;
+        if (best >= 0) benchmark::DoNotOptimize(mvGetTransMat(&info[best], center, 80, conv));
+        benchmark::DoNotOptimize(conv);
+    }
+    mvFreePatt(slot);
+}
+BENCHMARK(BM_DetectAndFit);
 
 } // namespace
