@@ -208,6 +208,8 @@ TEST_F(Detection, StereoHistoriesStayApart) {
     ASSERT_EQ(1u, left.size());
     EXPECT_EQ(slot, left[0].id);
     EXPECT_EQ(truth_b[0].dir, left[0].dir);
+    // Any other non-zero side is the left image, with the left history.
+    EXPECT_EQ(slot, sdetect(frame_with(nullptr, 93), 2).at(0).id);
     // A marker missed once is forgotten; the single-camera history was never touched.
     EXPECT_TRUE(sdetect(blank(), 1).empty());
     EXPECT_EQ(-1, sdetect(frame_with(nullptr, 93), 1).at(0).id);
