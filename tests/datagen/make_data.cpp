@@ -1,0 +1,109 @@
+// Makes the data that ships with the programs, from our own renderer:
+//
+//   mvmakedata data  <dir>   camera_para.dat, patt.vemo, patt.kanji, and the
+//                            printable marker images marker_<name>.png
+//   mvmakedata video <dir>   the default video: frame_0000.png, ...
+//
+// The pattern files are written by the library's own pattern writer from a
+// rendered view of each marker, so that live markers match them the way
+// patterns made with the pattern maker do.
+#include "frame_render.h"
+#include "sample_data.h"
+
+#include <MV/mv.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <string>
+
+using namespace mvtest;
+
+static int savePattern(const Picture &picture, const std::string &path)
+{
+    MVParam cam = sampleCamera();
+    mvInitCparam(&cam);
+    // Frontal and upright, about 300 pixels wide, in the middle of the frame.
+    double trans[3][4];
+    facingPose(0.0, 0.0, 0.0, 0.0, 0.0, 176.0, trans);
+    Frame frame = makeFrame(cam.xsize, cam.ysize, kWhite);
+    MarkerSpec spec;
+    spec.picture = &picture;
+    spec.width = 80.0;
+    spec.margin = 10.0;
+    spec.supersample = 8;
+    renderMarker(frame, cam, trans, spec);
+
+    MVMarkerInfo *marker_info = nullptr;
+    int marker_num = 0;
+    if (mvDetectMarker(frame.data(), 100, &marker_info, &marker_num) < 0 || marker_num < 1) {
+        std::fprintf(stderr, "no marker found in the rendered view for %s\n", path.c_str());
+        return -1;
+    }
+    int best = 0;
+    for (int k = 1; k < marker_num; k++)
+        if (marker_info[k].area > marker_info[best].area) best = k;
+    if (mvSavePatt(frame.data(), &marker_info[best], const_cast<char *>(path.c_str())) < 0) {
+        std::fprintf(stderr, "cannot write %s\n", path.c_str());
+        return -1;
+    }
+    std::printf("%s\n", path.c_str());
+    return 0;
+}
+
+static int makeData(const std::string &dir)
+{
+    MVParam cam = sampleCamera();
+    std::string cpara = dir + "/camera_para.dat";
+    if (mvParamSave(cpara.c_str(), 1, &cam) < 0) {
+        std::fprintf(stderr, "cannot write %s\n", cpara.c_str());
+        return 1;
+    }
+    std::printf("%s\n", cpara.c_str());
+    if (savePattern(vemoPicture(), dir + "/patt.vemo") < 0) return 1;
+    if (savePattern(kanjiPicture(), dir + "/patt.kanji") < 0) return 1;
+    // 80 mm at 300 dots per inch.
+    const int side_px = 945;
+    struct {
+        const char *name;
+        Picture picture;
+    } markers[] = {{"vemo", vemoPicture()}, {"kanji", kanjiPicture()}};
+    for (auto &m : markers) {
+        std::string path = dir + "/marker_" + m.name + ".png";
+        if (!writePng(renderFlatMarker(m.picture, side_px), path)) {
+            std::fprintf(stderr, "cannot write %s\n", path.c_str());
+            return 1;
+        }
+        std::printf("%s\n", path.c_str());
+    }
+    return 0;
+}
+
+static int makeVideo(const std::string &dir)
+{
+    for (int i = 0; i < kDefaultVideoFrames; i++) {
+        char name[32];
+        std::snprintf(name, sizeof name, "/frame_%04d.png", i);
+        std::string path = dir + name;
+        if (!writePng(renderDefaultVideoFrame(i), path)) {
+            std::fprintf(stderr, "cannot write %s\n", path.c_str());
+            return 1;
+        }
+    }
+    std::printf("%d frames in %s\n", kDefaultVideoFrames, dir.c_str());
+    return 0;
+}
+
+int main(int argc, char **argv)
+{
+    if (argc == 3) {
+        std::string mode = argv[1], dir = argv[2];
+        std::error_code ec;
+        std::filesystem::create_directories(dir, ec);
+        if (!ec) {
+            if (mode == "data") return makeData(dir);
+            if (mode == "video") return makeVideo(dir);
+        }
+    }
+    std::fprintf(stderr, "usage: %s data|video <dir>\n", argv[0]);
+    return 2;
+}
