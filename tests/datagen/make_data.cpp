@@ -42,7 +42,7 @@ static int savePattern(const Picture &picture, const std::string &path)
     int best = 0;
     for (int k = 1; k < marker_num; k++)
         if (marker_info[k].area > marker_info[best].area) best = k;
-    if (mvSavePatt(frame.data(), &marker_info[best], const_cast<char *>(path.c_str())) < 0) {
+    if (mvSavePatt(frame.data(), &marker_info[best], path.c_str()) < 0) {
         std::fprintf(stderr, "cannot write %s\n", path.c_str());
         return -1;
     }

@@ -15,6 +15,12 @@
 
 namespace mvtest {
 
+// Shell words that print the id of the first visible top-level window that is
+// not the root window (xdotool's search lists the root window too).
+static const char *kFindWindow =
+    "$(xdotool search --onlyvisible --name '' 2>/dev/null | "
+    "grep -vx \"$(printf %d $(xwininfo -root | awk '/Window id:/{print $4}'))\" | head -n 1)";
+
 static void sleepMs(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
 
 static std::string readFile(const std::string &path)
@@ -113,7 +119,7 @@ XSession::~XSession()
 
 int XSession::run(const std::string &command) const
 {
-    std::string cmd = "DISPLAY=" + display_ + " " + command;
+    std::string cmd = "export DISPLAY=" + display_ + "; " + command;
     int st = std::system(cmd.c_str());
     return WIFEXITED(st) ? WEXITSTATUS(st) : -1;
 }
@@ -122,7 +128,7 @@ bool XSession::waitForWindow(double seconds) const
 {
     auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
     while (std::chrono::steady_clock::now() < end) {
-        if (run("xdotool search --onlyvisible --name '' >/dev/null 2>&1") == 0) return true;
+        if (run(std::string("test -n \"") + kFindWindow + "\"") == 0) return true;
         sleepMs(100);
     }
     return false;
@@ -130,8 +136,8 @@ bool XSession::waitForWindow(double seconds) const
 
 bool XSession::key(const std::string &keyname) const
 {
-    return run("xdotool search --onlyvisible --name '' windowfocus --sync key " + keyname +
-               " >/dev/null 2>&1") == 0;
+    return run(std::string("W=") + kFindWindow + "; test -n \"$W\" && timeout 10 xdotool windowfocus --sync $W key " +
+               keyname + " >/dev/null 2>&1") == 0;
 }
 
 static bool capture(const XSession &x, const std::string &target, Screenshot &out)
@@ -149,7 +155,7 @@ bool XSession::screenshot(Screenshot &out) const { return capture(*this, "-root"
 
 bool XSession::screenshotWindow(Screenshot &out) const
 {
-    return capture(*this, "-id $(xdotool search --onlyvisible --name '' | head -n 1)", out);
+    return capture(*this, std::string("-id ") + kFindWindow, out);
 }
 
 Program::Program(const std::string &exe, const std::string &workdir,
