@@ -136,7 +136,10 @@ protected:
         std::snprintf(name, sizeof name, "/f%04d.png", frame_count_++);
         ASSERT_TRUE(writePng(frame, frames_ + name));
     }
-    std::vector<std::string> env() const { return {"MV_VIDEO_SOURCE=" + frames_}; }
+    std::vector<std::string> env(const XSession &x) const
+    {
+        return {"MV_VIDEO_SOURCE=" + frames_, "DISPLAY=" + x.display()};
+    }
     std::string exe(const char *name) const
     {
         std::string path = std::string(MV_BIN_DIR) + "/" + name;
@@ -150,8 +153,10 @@ protected:
 
 double frameRateIn(const std::string &out)
 {
-    size_t pos = out.find("*** ");
     double rate = -1.0;
+    size_t end = out.find(" (frame/sec)\n");
+    if (end == std::string::npos) return rate;
+    size_t pos = out.rfind("*** ", end);
     if (pos != std::string::npos) std::sscanf(out.c_str() + pos, "*** %lf (frame/sec)", &rate);
     return rate;
 }
@@ -165,11 +170,11 @@ TEST_F(SampleProgram, CubeStandsOnTheMarkerAndEscapeReportsTheRate)
 
     XSession x;
     ASSERT_TRUE(x.ok());
-    Program prog(exe("cubeshow"), work_, env());
+    Program prog(exe("cubeshow"), work_, env(x));
     ASSERT_TRUE(x.waitForWindow(30.0)) << prog.output() << prog.errorOutput();
     sleepSeconds(2.0);
     Screenshot shot;
-    ASSERT_TRUE(x.screenshotWindow(shot));
+    ASSERT_TRUE(x.screenshotWindow(shot)) << prog.output() << prog.errorOutput();
     EXPECT_EQ(640, shot.width);
     EXPECT_EQ(480, shot.height);
     EXPECT_EQ(5, readFrameCode(shot));
@@ -205,11 +210,11 @@ TEST_F(SampleProgram, FrameWithoutTheMarkerShowsOnlyTheCameraImage)
 
     XSession x;
     ASSERT_TRUE(x.ok());
-    Program prog(exe("cubeshow"), work_, env());
+    Program prog(exe("cubeshow"), work_, env(x));
     ASSERT_TRUE(x.waitForWindow(30.0)) << prog.output() << prog.errorOutput();
     sleepSeconds(2.0);
     Screenshot shot;
-    ASSERT_TRUE(x.screenshotWindow(shot));
+    ASSERT_TRUE(x.screenshotWindow(shot)) << prog.output() << prog.errorOutput();
     EXPECT_EQ(9, readFrameCode(shot));
     EXPECT_EQ(0, findBlue(shot).count);
     const unsigned char *p = shot.at(320, 300);
@@ -235,7 +240,7 @@ TEST_P(MissingData, PrintsTheMessageAndOpensNoWindow)
     addFrame(plainBackground());
     XSession x;
     ASSERT_TRUE(x.ok());
-    Program prog(exe(c.program), work_, env());
+    Program prog(exe(c.program), work_, env(x));
     EXPECT_EQ(0, prog.wait(30.0));
     std::string out = prog.output();
     size_t msg = out.find(c.message);
@@ -291,7 +296,7 @@ TEST_F(SampleProgram, ContinuousPoseFollowsAMovingMarkerAndCSwitchesModes)
 
     XSession x;
     ASSERT_TRUE(x.ok());
-    Program prog(exe("contshow"), work_, env());
+    Program prog(exe("contshow"), work_, env(x));
     ASSERT_TRUE(x.waitForWindow(30.0)) << prog.output() << prog.errorOutput();
     sleepSeconds(1.5);
 
@@ -305,6 +310,7 @@ TEST_F(SampleProgram, ContinuousPoseFollowsAMovingMarkerAndCSwitchesModes)
     double oneshot = worstCubeError(x, 6, &seen);
     ASSERT_GE(seen, 3);
     EXPECT_LT(oneshot, 10.0);
+    std::printf("worst cube offset: continuous %.2f px, one shot %.2f px\n", continuous, oneshot);
 
     ASSERT_TRUE(x.key("c"));
     sleepSeconds(0.5);

@@ -90,7 +90,7 @@ XSession::XSession(int width, int height)
                 dup2(fd, 1);
                 dup2(fd, 2);
             }
-            execlp("Xvfb", "Xvfb", disp.c_str(), "-screen", "0", screen.c_str(), "-nolisten", "tcp",
+            execlp("Xvfb", "Xvfb", disp.c_str(), "-screen", "0", screen.c_str(), "-nolisten", "tcp", "-noreset",
                    (char *)nullptr);
             _exit(127);
         }
