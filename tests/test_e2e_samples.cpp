@@ -260,7 +260,13 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(MissingFile{"cubeshow", "patt.vemo", "pattern load error !!\n", true},
                       MissingFile{"cubeshow", "camera_para.dat", "Camera parameter load error !!\n", false},
                       MissingFile{"contshow", "patt.vemo", "pattern load error !!\n", true},
-                      MissingFile{"contshow", "camera_para.dat", "Camera parameter load error !!\n", false}));
+                      MissingFile{"contshow", "camera_para.dat", "Camera parameter load error !!\n", false}),
+    [](const ::testing::TestParamInfo<MissingFile> &info) {
+        std::string name = std::string(info.param.program) + "_without_" + info.param.omit;
+        for (char &ch : name)
+            if (!isalnum((unsigned char)ch)) ch = '_';
+        return name;
+    });
 
 // Takes screenshots of a moving marker until `want` of them show a readable
 // frame number with the cube, and returns the worst distance between the cube

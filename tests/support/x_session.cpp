@@ -76,37 +76,49 @@ bool readPPM(const std::string &path, Screenshot &out)
 
 XSession::XSession(int width, int height)
 {
-    for (int n = 150; n < 250; n++) {
-        std::string lock = "/tmp/.X" + std::to_string(n) + "-lock";
-        std::string sock = "/tmp/.X11-unix/X" + std::to_string(n);
-        if (access(lock.c_str(), F_OK) == 0 || access(sock.c_str(), F_OK) == 0) continue;
-        std::string disp = ":" + std::to_string(n);
-        std::string screen = std::to_string(width) + "x" + std::to_string(height) + "x24";
-        pid_t pid = fork();
-        if (pid == 0) {
-            int fd = open("/dev/null", O_RDWR);
-            if (fd >= 0) {
-                dup2(fd, 0);
-                dup2(fd, 1);
-                dup2(fd, 2);
-            }
-            execlp("Xvfb", "Xvfb", disp.c_str(), "-screen", "0", screen.c_str(), "-nolisten", "tcp", "-noreset",
-                   (char *)nullptr);
-            _exit(127);
+    // Xvfb picks a free display number itself and tells it through a pipe, so
+    // that tests running side by side never share a server.
+    int fds[2];
+    if (pipe(fds) != 0) return;
+    std::string screen = std::to_string(width) + "x" + std::to_string(height) + "x24";
+    std::string wfd = std::to_string(fds[1]);
+    pid_t pid = fork();
+    if (pid == 0) {
+        close(fds[0]);
+        int fd = open("/dev/null", O_RDWR);
+        if (fd >= 0) {
+            dup2(fd, 0);
+            dup2(fd, 1);
+            dup2(fd, 2);
         }
-        if (pid < 0) return;
-        display_ = disp;
-        pid_ = pid;
-        for (int i = 0; i < 100; i++) {
-            if (run("xdpyinfo >/dev/null 2>&1") == 0) return;
-            int st;
-            if (waitpid(pid_, &st, WNOHANG) == pid_) break; // lost the race for this number
-            sleepMs(100);
-        }
+        execlp("Xvfb", "Xvfb", "-displayfd", wfd.c_str(), "-screen", "0", screen.c_str(), "-nolisten",
+               "tcp", "-noreset", (char *)nullptr);
+        _exit(127);
+    }
+    close(fds[1]);
+    if (pid < 0) {
+        close(fds[0]);
+        return;
+    }
+    pid_ = pid;
+    std::string number;
+    char c;
+    while (number.size() < 8 && read(fds[0], &c, 1) == 1 && c != '\n') number += c;
+    close(fds[0]);
+    if (number.empty() || number.find_first_not_of("0123456789") != std::string::npos) {
         kill(pid_, SIGTERM);
         waitpid(pid_, nullptr, 0);
         pid_ = -1;
+        return;
     }
+    display_ = ":" + number;
+    for (int i = 0; i < 100; i++) {
+        if (run("xdpyinfo >/dev/null 2>&1") == 0) return;
+        sleepMs(100);
+    }
+    kill(pid_, SIGTERM);
+    waitpid(pid_, nullptr, 0);
+    pid_ = -1;
 }
 
 XSession::~XSession()
