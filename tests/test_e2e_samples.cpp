@@ -138,7 +138,12 @@ protected:
     }
     std::vector<std::string> env(const XSession &x) const
     {
-        return {"MV_VIDEO_SOURCE=" + frames_, "DISPLAY=" + x.display()};
+        // The programs end with exit() from a GLUT callback while the window
+        // and the OpenGL driver (a module loaded at run time, whose blocks the
+        // leak checker cannot name) still hold memory: that is no leak of ours.
+        // Address and undefined-behaviour checks stay on.
+        return {"MV_VIDEO_SOURCE=" + frames_, "DISPLAY=" + x.display(),
+                "ASAN_OPTIONS=detect_leaks=0:abort_on_error=0"};
     }
     std::string exe(const char *name) const
     {
@@ -192,7 +197,7 @@ TEST_F(SampleProgram, CubeStandsOnTheMarkerAndEscapeReportsTheRate)
     EXPECT_NEAR(200, p[2], 12);
 
     ASSERT_TRUE(x.key("Escape"));
-    EXPECT_EQ(0, prog.wait(20.0));
+    EXPECT_EQ(0, prog.wait(20.0)) << prog.errorOutput();
     std::string out = prog.output();
     EXPECT_NE(std::string::npos, out.find("Image size (x,y) = (640,480)\n")) << out;
     EXPECT_NE(std::string::npos, out.find("*** Camera Parameter ***\n")) << out;
@@ -221,7 +226,7 @@ TEST_F(SampleProgram, FrameWithoutTheMarkerShowsOnlyTheCameraImage)
     EXPECT_NEAR(212, p[0], 12);
     EXPECT_NEAR(200, p[2], 12);
     ASSERT_TRUE(x.key("Escape"));
-    EXPECT_EQ(0, prog.wait(20.0));
+    EXPECT_EQ(0, prog.wait(20.0)) << prog.errorOutput();
 }
 
 struct MissingFile {
@@ -321,7 +326,7 @@ TEST_F(SampleProgram, ContinuousPoseFollowsAMovingMarkerAndCSwitchesModes)
     ASSERT_TRUE(x.key("c"));
     sleepSeconds(0.5);
     ASSERT_TRUE(x.key("Escape"));
-    EXPECT_EQ(0, prog.wait(20.0));
+    EXPECT_EQ(0, prog.wait(20.0)) << prog.errorOutput();
     std::string out = prog.output();
     size_t one = out.find("One shot mode: Using mvGetTransMat.\n");
     size_t cont = out.find("Continuous mode: Using mvGetTransMatCont.\n");
