@@ -12,6 +12,7 @@
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <thread>
 
@@ -152,6 +153,20 @@ protected:
         return path;
     }
 
+    // Starts the program on the frames, lets it run until its window shows a
+    // few frames, and captures the window.
+    std::unique_ptr<Program> startAndCapture(const char *name, const XSession &x, Screenshot &shot)
+    {
+        auto prog = std::make_unique<Program>(exe(name), work_, env(x));
+        if (!x.waitForWindow(30.0)) {
+            ADD_FAILURE() << "no window\n" << prog->output() << prog->errorOutput();
+            return prog;
+        }
+        sleepSeconds(2.0);
+        EXPECT_TRUE(x.screenshotWindow(shot)) << prog->output() << prog->errorOutput();
+        return prog;
+    }
+
     std::string root_, work_, frames_;
     int frame_count_ = 0;
 };
@@ -175,13 +190,10 @@ TEST_F(SampleProgram, CubeStandsOnTheMarkerAndEscapeReportsTheRate)
 
     XSession x;
     ASSERT_TRUE(x.ok());
-    Program prog(exe("cubeshow"), work_, env(x));
-    ASSERT_TRUE(x.waitForWindow(30.0)) << prog.output() << prog.errorOutput();
-    sleepSeconds(2.0);
     Screenshot shot;
-    ASSERT_TRUE(x.screenshotWindow(shot)) << prog.output() << prog.errorOutput();
-    EXPECT_EQ(640, shot.width);
-    EXPECT_EQ(480, shot.height);
+    auto prog = startAndCapture("cubeshow", x, shot);
+    ASSERT_EQ(640, shot.width);
+    ASSERT_EQ(480, shot.height);
     EXPECT_EQ(5, readFrameCode(shot));
 
     Point2 want = expectedCubeCentre(trans);
@@ -197,8 +209,8 @@ TEST_F(SampleProgram, CubeStandsOnTheMarkerAndEscapeReportsTheRate)
     EXPECT_NEAR(200, p[2], 12);
 
     ASSERT_TRUE(x.key("Escape"));
-    EXPECT_EQ(0, prog.wait(20.0)) << prog.errorOutput();
-    std::string out = prog.output();
+    EXPECT_EQ(0, prog->wait(20.0)) << prog->errorOutput();
+    std::string out = prog->output();
     EXPECT_NE(std::string::npos, out.find("Image size (x,y) = (640,480)\n")) << out;
     EXPECT_NE(std::string::npos, out.find("*** Camera Parameter ***\n")) << out;
     double rate = frameRateIn(out);
@@ -215,18 +227,16 @@ TEST_F(SampleProgram, FrameWithoutTheMarkerShowsOnlyTheCameraImage)
 
     XSession x;
     ASSERT_TRUE(x.ok());
-    Program prog(exe("cubeshow"), work_, env(x));
-    ASSERT_TRUE(x.waitForWindow(30.0)) << prog.output() << prog.errorOutput();
-    sleepSeconds(2.0);
     Screenshot shot;
-    ASSERT_TRUE(x.screenshotWindow(shot)) << prog.output() << prog.errorOutput();
+    auto prog = startAndCapture("cubeshow", x, shot);
+    ASSERT_EQ(640, shot.width);
     EXPECT_EQ(9, readFrameCode(shot));
     EXPECT_EQ(0, findBlue(shot).count);
     const unsigned char *p = shot.at(320, 300);
     EXPECT_NEAR(212, p[0], 12);
     EXPECT_NEAR(200, p[2], 12);
     ASSERT_TRUE(x.key("Escape"));
-    EXPECT_EQ(0, prog.wait(20.0)) << prog.errorOutput();
+    EXPECT_EQ(0, prog->wait(20.0)) << prog->errorOutput();
 }
 
 struct MissingFile {

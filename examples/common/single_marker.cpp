@@ -61,6 +61,52 @@ int chooseMarker(const MVMarkerInfo *marker_info, int marker_num, int patt_id)
     return k;
 }
 
+MVMarkerInfo *nextFrameMarker(int *had_frame)
+{
+    MVMarkerInfo *marker_info;
+    int marker_num;
+    unsigned char *frame;
+
+    mvVideoCapNext();
+    *had_frame = 0;
+    if ((frame = mvVideoGetImage()) == NULL) {
+        mvUtilSleep(2);
+        return NULL;
+    }
+    *had_frame = 1;
+    if (frameCount == 0) mvUtilTimerReset();
+    frameCount++;
+
+    mvgDrawMode2D();
+    mvgDispImage(frame, 0, 0);
+
+    if (mvDetectMarker(frame, threshold, &marker_info, &marker_num) < 0) {
+        appCleanup();
+        exit(0);
+    }
+    int k = chooseMarker(marker_info, marker_num, patternId);
+    return k == -1 ? NULL : &marker_info[k];
+}
+
+void escapeKey(unsigned char key, int x, int y)
+{
+    (void)x;
+    (void)y;
+    if (key == 0x1b) {
+        printFrameRate();
+        appCleanup();
+        exit(0);
+    }
+}
+
+int runSample(void (*keyFunc)(unsigned char, int, int), void (*idleFunc)(void))
+{
+    appInit();
+    mvVideoCapStart();
+    mvgMainLoop(NULL, keyFunc, idleFunc);
+    return 0;
+}
+
 void printFrameRate(void)
 {
     printf("*** %f (frame/sec)\n", (double)frameCount / mvUtilTimer());

@@ -18,6 +18,17 @@ extern int patternId;
 void appInit(void);
 // Stops and closes capture and cleans up the graphics library.
 void appCleanup(void);
+// The common start of the frame callbacks: takes the next frame (when there is
+// none: a short sleep, *had_frame = 0 and NULL), counts it, shows it as
+// background and detects markers in it (a failed detection shuts down and ends
+// the process). Returns the chosen marker (chooseMarker), or NULL when no marker
+// carries the pattern.
+MVMarkerInfo *nextFrameMarker(int *had_frame);
+// The single-marker samples' keys: Escape prints the frame rate, shuts down
+// and ends the process with code 0; other keys do nothing.
+void escapeKey(unsigned char key, int x, int y);
+// main() of the single-marker samples: start-up, capture start, main loop.
+int runSample(void (*keyFunc)(unsigned char, int, int), void (*idleFunc)(void));
 // Index of the detected marker that carries `patt_id` with the highest
 // confidence (the lowest index among equals), or -1 when none does.
 int chooseMarker(const MVMarkerInfo *marker_info, int marker_num, int patt_id);

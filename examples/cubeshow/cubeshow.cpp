@@ -3,10 +3,8 @@
 #include "single_marker.h"
 
 #include <MV/gsub.h>
-#include <MV/video.h>
 
-#include <stdio.h>
-#include <stdlib.h>
+#include <stddef.h>
 
 static double patternWidth = 80.0;
 static double patternCenter[2] = {0.0, 0.0};
@@ -20,52 +18,26 @@ int main(int argc, char **argv)
 {
     (void)argc;
     (void)argv;
-    appInit();
-    mvVideoCapStart();
-    mvgMainLoop(NULL, appKey, appIdle);
-    return 0;
+    return runSample(appKey, appIdle);
 }
 
 static void appKey(unsigned char key, int x, int y)
 {
-    (void)x;
-    (void)y;
-    if (key == 0x1b) {
-        printFrameRate();
-        appCleanup();
-        exit(0);
-    }
+    escapeKey(key, x, y);
 }
 
+// One frame per call: show it, find the marker, draw the cube on it.
 static void appIdle(void)
 {
-    MVMarkerInfo *marker_info;
-    int marker_num;
-    unsigned char *frame;
-
-    mvVideoCapNext();
-    if ((frame = mvVideoGetImage()) == NULL) {
-        mvUtilSleep(2);
-        return;
-    }
-    if (frameCount == 0) mvUtilTimerReset();
-    frameCount++;
-
-    mvgDrawMode2D();
-    mvgDispImage(frame, 0, 0);
-
-    if (mvDetectMarker(frame, threshold, &marker_info, &marker_num) < 0) {
-        appCleanup();
-        exit(0);
-    }
-
-    int k = chooseMarker(marker_info, marker_num, patternId);
-    if (k == -1) {
+    int had_frame;
+    MVMarkerInfo *marker = nextFrameMarker(&had_frame);
+    if (!had_frame) return;
+    if (marker == NULL) {
         mvgSwapBuffers();
         return;
     }
 
-    mvGetTransMat(&marker_info[k], patternCenter, patternWidth, patternTrans);
+    mvGetTransMat(marker, patternCenter, patternWidth, patternTrans);
     drawCube();
     mvgSwapBuffers();
 }
