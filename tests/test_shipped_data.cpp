@@ -1,0 +1,105 @@
+// The data files shipped in bin/Data work as users need them: the camera file
+// loads as the 640x480 webcam it describes, and the two sample patterns tell
+// their own markers apart under the conditions of a printed sheet in front of
+// a webcam (grey paper and ink, dim light, blur, sensor noise, tilt, any turn).
+#include "frame_render.h"
+#include "sample_data.h"
+
+#include <MV/mv.h>
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+
+using namespace mvtest;
+
+namespace {
+
+std::string dataFile(const char *name) { return std::string(MV_SOURCE_DIR) + "/bin/Data/" + name; }
+
+// A 3x3 box blur over bytes 0..2, `passes` times: the softness of a webcam lens.
+void blur(Frame &frame, int passes)
+{
+    for (int p = 0; p < passes; p++) {
+        Frame src = frame;
+        for (int y = 1; y < frame.height - 1; y++)
+            for (int x = 1; x < frame.width - 1; x++)
+                for (int b = 0; b < 3; b++) {
+                    int sum = 0;
+                    for (int dy = -1; dy <= 1; dy++)
+                        for (int dx = -1; dx <= 1; dx++) sum += src.at(x + dx, y + dy)[b];
+                    frame.at(x, y)[b] = static_cast<unsigned char>(sum / 9);
+                }
+    }
+}
+
+// Maps the paper's white to `paper` and black to `ink` (a print under room light).
+void printedLook(Frame &frame, int paper, int ink)
+{
+    for (size_t i = 0; i < frame.pixels.size(); i += 4)
+        for (int b = 0; b < 3; b++) frame.pixels[i + b] = static_cast<unsigned char>(ink + (paper - ink) * frame.pixels[i + b] / 255);
+}
+
+TEST(ShippedData, CameraFileIsThePlausibleWebcam)
+{
+    MVParam cam;
+    ASSERT_EQ(0, mvParamLoad(dataFile("camera_para.dat").c_str(), 1, &cam));
+    EXPECT_EQ(640, cam.xsize);
+    EXPECT_EQ(480, cam.ysize);
+    MVParam want = sampleCamera();
+    for (int i = 0; i < 3; i++)
+        for (int j = 0; j < 4; j++) EXPECT_EQ(want.mat[i][j], cam.mat[i][j]);
+    for (int k = 0; k < 4; k++) EXPECT_EQ(want.dist_factor[k], cam.dist_factor[k]);
+}
+
+struct View {
+    double ax, ay, az, tz;
+    int paper, ink, blur_passes, noise;
+};
+
+TEST(ShippedData, PatternsIdentifyTheirOwnMarkersOnAWebcamLikeView)
+{
+    MVParam cam = sampleCamera();
+    mvInitCparam(&cam);
+    int vemo = mvLoadPatt(dataFile("patt.vemo").c_str());
+    int kanji = mvLoadPatt(dataFile("patt.kanji").c_str());
+    ASSERT_GE(vemo, 0);
+    ASSERT_GE(kanji, 0);
+
+    const Picture pictures[2] = {vemoPicture(), kanjiPicture()};
+    const int ids[2] = {vemo, kanji};
+    const View views[] = {
+        {0, 0, 0, 400, 230, 20, 0, 2},      {20, -15, 90, 500, 190, 45, 1, 5},
+        {-40, 10, 180, 350, 170, 50, 2, 6}, {10, 35, 270, 700, 200, 40, 1, 4},
+        {55, 0, 33, 300, 160, 55, 1, 8},    {-25, -25, 200, 900, 210, 30, 1, 4},
+    };
+    for (int m = 0; m < 2; m++) {
+        for (const View &v : views) {
+            SCOPED_TRACE("marker " + std::to_string(m) + " turn " + std::to_string(v.az) +
+                         " distance " + std::to_string(v.tz));
+            Frame frame = makeFrame(640, 480, kWhite);
+            double trans[3][4];
+            facingPose(v.ax, v.ay, v.az, 15.0, -10.0, v.tz, trans);
+            MarkerSpec spec;
+            spec.picture = &pictures[m];
+            spec.margin = 15.0;
+            spec.supersample = 3;
+            renderMarker(frame, cam, trans, spec);
+            printedLook(frame, v.paper, v.ink);
+            blur(frame, v.blur_passes);
+            addNoise(frame, v.noise, 99u + static_cast<uint32_t>(v.az));
+
+            MVMarkerInfo *info;
+            int num;
+            ASSERT_EQ(0, mvDetectMarkerLite(frame.data(), 100, &info, &num));
+            ASSERT_EQ(1, num);
+            EXPECT_EQ(ids[m], info[0].id);
+            EXPECT_GT(info[0].cf, 0.75);
+        }
+    }
+    mvFreePatt(vemo);
+    mvFreePatt(kanji);
+}
+
+} // namespace
