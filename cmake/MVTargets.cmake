@@ -43,3 +43,15 @@ function(mv_add_program name)
     DEBUG_POSTFIX d
     RUNTIME_OUTPUT_DIRECTORY ${MV_BIN_DIR})
 endfunction()
+
+# mv_add_subdirectories(): adds every subfolder of the current source folder
+# that has a CMakeLists.txt, in name order (one per program, tool or layer).
+function(mv_add_subdirectories)
+  file(GLOB subdirs LIST_DIRECTORIES true RELATIVE ${CMAKE_CURRENT_SOURCE_DIR} ${CMAKE_CURRENT_SOURCE_DIR}/*)
+  list(SORT subdirs)
+  foreach(sub ${subdirs})
+    if(IS_DIRECTORY ${CMAKE_CURRENT_SOURCE_DIR}/${sub} AND EXISTS ${CMAKE_CURRENT_SOURCE_DIR}/${sub}/CMakeLists.txt)
+      add_subdirectory(${sub})
+    endif()
+  endforeach()
+endfunction()

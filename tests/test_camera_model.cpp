@@ -3,6 +3,8 @@
 
 #include "camera_model_internal.h"
 
+#include "pose_fixture.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -11,16 +13,7 @@
 
 namespace {
 
-void rotation(double ax, double ay, double az, double angle, double r[3][3])
-{
-    double n = std::sqrt(ax * ax + ay * ay + az * az);
-    double x = ax / n, y = ay / n, z = az / n;
-    double c = std::cos(angle), s = std::sin(angle), t = 1 - c;
-    double m[3][3] = {{t * x * x + c, t * x * y - s * z, t * x * z + s * y},
-                      {t * x * y + s * z, t * y * y + c, t * y * z - s * x},
-                      {t * x * z - s * y, t * y * z + s * x, t * z * z + c}};
-    std::memcpy(r, m, sizeof m);
-}
+using posefix::axisRotation;
 
 // P = K [R | t] with K = [[fx, skew, cx], [0, fy, cy], [0, 0, 1]].
 void camera(const double k[5], double r[3][3], const double t[3], double p[3][4], double K[3][4], double T[3][4])
@@ -120,7 +113,7 @@ TEST(Decomposition, RecoversIntrinsicsAndPose)
 {
     double k[5] = {700.5, 2.5, 316.0, 710.25, 241.5};
     double r[3][3];
-    rotation(0.2, -1.0, 0.4, 0.9, r);
+    axisRotation(0.2, -1.0, 0.4, 0.9, r);
     double t[3] = {-20.0, 35.0, 480.0};
     double p[3][4], K[3][4], T[3][4];
     camera(k, r, t, p, K, T);
@@ -161,8 +154,8 @@ TEST(Decomposition, StereoTransform)
 {
     double k[5] = {650, 0, 320, 655, 240};
     double rl[3][3], rr[3][3];
-    rotation(0, 1, 0, 0.1, rl);
-    rotation(0.3, 1, 0, -0.2, rr);
+    axisRotation(0, 1, 0, 0.1, rl);
+    axisRotation(0.3, 1, 0, -0.2, rr);
     double tl[3] = {10, 0, 500}, tr[3] = {-110, 5, 520};
     double pl[3][4], pr[3][4], K[3][4], TL[3][4], TR[3][4];
     camera(k, rl, tl, pl, K, TL);
@@ -202,7 +195,7 @@ TEST(CameraFit, RecoversExactMatrixAndRefusesBadInput)
 {
     double k[5] = {700, 1.5, 320, 705, 240};
     double r[3][3];
-    rotation(1, 0.2, 0.1, 0.5, r);
+    axisRotation(1, 0.2, 0.1, 0.5, r);
     double t[3] = {5, -8, 400};
     double p[3][4], K[3][4], T[3][4];
     camera(k, r, t, p, K, T);

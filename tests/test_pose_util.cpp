@@ -1,6 +1,8 @@
 // Pose composition and inversion, quaternion conversions, timer and sleep.
 #include <MV/util.h>
 
+#include "pose_fixture.h"
+
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -10,21 +12,12 @@
 
 namespace {
 
-void rotation(double ax, double ay, double az, double angle, double r[3][3])
-{
-    double n = std::sqrt(ax * ax + ay * ay + az * az);
-    double x = ax / n, y = ay / n, z = az / n;
-    double c = std::cos(angle), s = std::sin(angle), t = 1 - c;
-    double m[3][3] = {{t * x * x + c, t * x * y - s * z, t * x * z + s * y},
-                      {t * x * y + s * z, t * y * y + c, t * y * z - s * x},
-                      {t * x * z - s * y, t * y * z + s * x, t * z * z + c}};
-    std::memcpy(r, m, sizeof m);
-}
+using posefix::axisRotation;
 
 void pose(double ax, double ay, double az, double angle, double tx, double ty, double tz, double p[3][4])
 {
     double r[3][3];
-    rotation(ax, ay, az, angle, r);
+    axisRotation(ax, ay, az, angle, r);
     for (int i = 0; i < 3; i++) {
         for (int j = 0; j < 3; j++) p[i][j] = r[i][j];
     }
@@ -139,7 +132,7 @@ TEST(PoseUtil, QuaternionSignConvention)
     double qa[4] = {axis[0] / n * std::sin(a / 2), axis[1] / n * std::sin(a / 2), axis[2] / n * std::sin(a / 2),
                     std::cos(a / 2)};
     double r[3][3];
-    rotation(axis[0], axis[1], axis[2], -a, r);
+    axisRotation(axis[0], axis[1], axis[2], -a, r);
     mvUtilQuatPos2Mat(qa, zero, back);
     for (int i = 0; i < 3; i++) {
         for (int j = 0; j < 3; j++) EXPECT_NEAR(back[i][j], r[i][j], 1e-14);

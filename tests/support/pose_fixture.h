@@ -29,6 +29,18 @@ inline void matMul3(const double a[3][3], const double b[3][3], double r[3][3])
         for (int j = 0; j < 3; j++) r[i][j] = a[i][0] * b[0][j] + a[i][1] * b[1][j] + a[i][2] * b[2][j];
 }
 
+// Rotation by `angle` radians about the axis (ax, ay, az) (any length but 0).
+inline void axisRotation(double ax, double ay, double az, double angle, double r[3][3])
+{
+    double n = std::sqrt(ax * ax + ay * ay + az * az);
+    double x = ax / n, y = ay / n, z = az / n;
+    double c = std::cos(angle), s = std::sin(angle), t = 1 - c;
+    double m[3][3] = {{t * x * x + c, t * x * y - s * z, t * x * z + s * y},
+                      {t * x * y + s * z, t * y * y + c, t * y * z - s * x},
+                      {t * x * z - s * y, t * y * z + s * x, t * z * z + c}};
+    std::memcpy(r, m, sizeof m);
+}
+
 inline void rotZ(double t, double r[3][3])
 {
     const double m[3][3] = {{std::cos(t), -std::sin(t), 0}, {std::sin(t), std::cos(t), 0}, {0, 0, 1}};
