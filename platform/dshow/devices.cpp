@@ -15,33 +15,6 @@ namespace {
 
 const std::vector<DeviceDesc>* test_devices = nullptr;
 
-// Shared implementation of IUnknown for objects with one interface.
-template <class I>
-class Single : public I {
- public:
-  explicit Single(const IID& iid) : iid_(iid) {}
-  virtual ~Single() = default;
-  HRESULT QueryInterface(REFIID iid, void** object) override {
-    if (!object) return E_POINTER;
-    if (iid == IID_IUnknown || iid == iid_) {
-      *object = static_cast<I*>(this);
-      this->AddRef();
-      return S_OK;
-    }
-    *object = nullptr;
-    return E_NOINTERFACE;
-  }
-  ULONG AddRef() override { return refs_.Up(); }
-  ULONG Release() override {
-    const ULONG n = refs_.Down();
-    if (n == 0) delete this;
-    return n;
-  }
-
- private:
-  const IID& iid_;
-  RefCount refs_;
-};
 
 class DeviceBag : public Single<IPropertyBag> {
  public:

@@ -108,26 +108,10 @@ class Pin : public IPin {
   MediaType type_;
 };
 
-class Filter : public IBaseFilter {
+class Filter : public Single<IBaseFilter> {
  public:
-  virtual ~Filter() = default;
+  Filter() : Single<IBaseFilter>(IID_IBaseFilter) {}
 
-  HRESULT QueryInterface(REFIID iid, void** object) override {
-    if (!object) return E_POINTER;
-    if (iid == IID_IUnknown || iid == IID_IBaseFilter) {
-      *object = static_cast<IBaseFilter*>(this);
-      AddRef();
-      return S_OK;
-    }
-    *object = nullptr;
-    return E_NOINTERFACE;
-  }
-  ULONG AddRef() override { return refs_.Up(); }
-  ULONG Release() override {
-    const ULONG n = refs_.Down();
-    if (n == 0) delete this;
-    return n;
-  }
   HRESULT EnumPins(IEnumPins** pins) override;
 
   virtual HRESULT OnRun() { return S_OK; }
@@ -147,9 +131,6 @@ class Filter : public IBaseFilter {
 
  protected:
   std::vector<std::unique_ptr<Pin>> pins_;
-
- private:
-  RefCount refs_;
 };
 
 HRESULT Pin::QueryInterface(REFIID iid, void** object) {
@@ -176,26 +157,9 @@ HRESULT Pin::QueryPinInfo(PIN_INFO* info) {
   return S_OK;
 }
 
-class PinEnum : public IEnumPins {
+class PinEnum : public Single<IEnumPins> {
  public:
-  explicit PinEnum(Filter* filter) : filter_(filter) {}
-  virtual ~PinEnum() = default;
-  HRESULT QueryInterface(REFIID iid, void** object) override {
-    if (!object) return E_POINTER;
-    if (iid == IID_IUnknown || iid == IID_IEnumPins) {
-      *object = static_cast<IEnumPins*>(this);
-      AddRef();
-      return S_OK;
-    }
-    *object = nullptr;
-    return E_NOINTERFACE;
-  }
-  ULONG AddRef() override { return refs_.Up(); }
-  ULONG Release() override {
-    const ULONG n = refs_.Down();
-    if (n == 0) delete this;
-    return n;
-  }
+  explicit PinEnum(Filter* filter) : Single<IEnumPins>(IID_IEnumPins), filter_(filter) {}
   HRESULT Next(ULONG count, IPin** pins, ULONG* fetched) override {
     if (!pins || (count > 1 && !fetched)) return E_POINTER;
     ULONG got = 0;
@@ -219,7 +183,6 @@ class PinEnum : public IEnumPins {
  private:
   ComPtr<Filter> filter_;
   size_t next_ = 0;
-  RefCount refs_;
 };
 
 HRESULT Filter::EnumPins(IEnumPins** pins) {
