@@ -38,11 +38,11 @@ void add_marker(Frame &f, const MVParam &cam, const Picture *pic, double az, dou
                 double tz) {
     double trans[3][4];
     facingPose(12, -8, az, tx, ty, tz, trans);
-    MarkerSpec spec;
-    spec.picture = pic;
-    spec.width = 80.0;
-    spec.margin = 12.0; // white paper around the printed marker
-    renderMarker(f, cam, trans, spec);
+    MarkerLook look;
+    look.picture = pic;
+    look.width = 80.0;
+    look.margin = 12.0; // white paper around the printed marker
+    renderMarker(f, cam, trans, look);
 }
 
 // Learns the ten patterns once, from frontal markers in a 640x480 frame.
@@ -60,10 +60,10 @@ bool load_patterns() {
         Frame f = makeFrame(640, 480, gray(215));
         double trans[3][4];
         facingPose(0, 0, 0, 0, 0, 500, trans);
-        MarkerSpec spec;
-        spec.picture = &pictures()[i];
-        spec.width = 80.0;
-        renderMarker(f, cam, trans, spec);
+        MarkerLook look;
+        look.picture = &pictures()[i];
+        look.width = 80.0;
+        renderMarker(f, cam, trans, look);
         MVMarkerInfo *info = nullptr;
         int num = 0;
         if (mvDetectMarkerLite(f.data(), kThresh, &info, &num) < 0 || num != 1) break;

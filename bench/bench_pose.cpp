@@ -87,15 +87,15 @@ void BM_DetectAndFit(benchmark::State &state)
     installCamera();
     MVParam cam = mvParam;
     mvtest::Picture pic = mvtest::randomBlockPicture(23);
-    mvtest::MarkerSpec spec;
-    spec.picture = &pic;
-    spec.width = 80;
-    spec.margin = 12;
+    mvtest::MarkerLook look;
+    look.picture = &pic;
+    look.width = 80;
+    look.margin = 12;
     double learn[3][4], pose[3][4];
     mvtest::facingPose(0, 0, 0, 0, 0, 500, learn);
     mvtest::facingPose(25, -15, 30, 40, -20, 450, pose);
     mvtest::Frame lf = mvtest::makeFrame(640, 480, mvtest::gray(200));
-    mvtest::renderMarker(lf, cam, learn, spec);
+    mvtest::renderMarker(lf, cam, learn, look);
     MVMarkerInfo *info = nullptr;
     int num = 0;
     char path[] = "/tmp/mvbenchpattXXXXXX";
@@ -111,7 +111,7 @@ void BM_DetectAndFit(benchmark::State &state)
         return;
     }
     mvtest::Frame f = mvtest::makeFrame(640, 480, mvtest::gray(200));
-    mvtest::renderMarker(f, cam, pose, spec);
+    mvtest::renderMarker(f, cam, pose, look);
     double center[2] = {0, 0}, conv[3][4];
     for (auto _ : state) {
         if (mvDetectMarker(f.data(), 100, &info, &num) != 0) {

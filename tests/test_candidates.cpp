@@ -401,11 +401,11 @@ TEST_F(Candidates, RenderedMarkerCornersMatch)
             double trans[3][4];
             facingPose(p.ax, p.ay, p.az, p.tx, p.ty, p.tz, trans);
             Frame f = makeFrame(640, 480, gray(190));
-            MarkerSpec spec;
-            spec.picture = &pic;
-            spec.width = 80;
-            spec.margin = 10;
-            const MarkerCorners mc = renderMarker(f, cam, trans, spec);
+            MarkerLook look;
+            look.picture = &pic;
+            look.width = 80;
+            look.margin = 10;
+            const MarkerCorners mc = renderMarker(f, cam, trans, look);
             auto c = detect(f);
             // The outer border is the largest candidate; dark parts of the picture may add more.
             const MVMarkerInfo2 *m = nullptr;

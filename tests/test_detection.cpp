@@ -69,10 +69,10 @@ protected:
     void add_marker(Frame &f, const Picture *pic, double az, double tx, double ty, double tz) {
         double trans[3][4];
         facingPose(0, 0, az, tx, ty, tz, trans);
-        MarkerSpec spec;
-        spec.picture = pic;
-        spec.width = 80.0;
-        renderMarker(f, cam_, trans, spec);
+        MarkerLook look;
+        look.picture = pic;
+        look.width = 80.0;
+        renderMarker(f, cam_, trans, look);
     }
     Frame blank() { return makeFrame(cam_.xsize, cam_.ysize, gray(220)); }
 

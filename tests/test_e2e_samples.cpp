@@ -95,11 +95,11 @@ Frame frameWithMarker(const double trans[3][4], int code)
 {
     static const Picture picture = vemoPicture();
     Frame frame = plainBackground();
-    MarkerSpec spec;
-    spec.picture = &picture;
-    spec.margin = 10.0;
-    spec.supersample = 3;
-    renderMarker(frame, sampleCamera(), trans, spec);
+    MarkerLook look;
+    look.picture = &picture;
+    look.margin = 10.0;
+    look.supersample = 3;
+    renderMarker(frame, sampleCamera(), trans, look);
     stampFrameCode(frame, code);
     return frame;
 }

@@ -59,9 +59,9 @@ TEST(FrameRenderMarker, FrontalCornersRunClockwiseFromTopLeft) {
     const MVParam cam = standardTestCamera();
     double trans[3][4];
     facingPose(0, 0, 0, 10, -20, 600, trans);
-    MarkerSpec spec;
-    spec.width = 80;
-    const MarkerCorners mc = markerCorners(cam, trans, spec);
+    MarkerLook look;
+    look.width = 80;
+    const MarkerCorners mc = markerCorners(cam, trans, look);
     // Model corner 0 is (-40, 40): camera (10 - 40, -20 - 40, 600).
     EXPECT_NEAR(mc.ideal[0].x, 318 + 660.0 * -30 / 600, 1e-9);
     EXPECT_NEAR(mc.ideal[0].y, 243 + 652.0 * -60 / 600, 1e-9);
@@ -121,11 +121,11 @@ TEST(FrameRenderMarker, ZonesLandWhereTheCameraModelProjectsThem) {
         double trans[3][4];
         facingPose(pc.ax, pc.ay, pc.az, pc.tx, pc.ty, pc.tz, trans);
         Frame f = makeFrame(640, 480, gray(90));
-        MarkerSpec spec;
-        spec.picture = &pic;
-        spec.width = 80;
-        spec.margin = 10;
-        renderMarker(f, cam, trans, spec);
+        MarkerLook look;
+        look.picture = &pic;
+        look.width = 80;
+        look.margin = 10;
+        renderMarker(f, cam, trans, look);
         // Border band: 10 to 20 units in from each edge (middle at 35 from the centre).
         for (double u : {-30.0, 0.0, 30.0}) {
             expectPixel(f, projectObserved(cam, trans, u, 35), black, "border top");
@@ -148,9 +148,9 @@ TEST(FrameRenderMarker, EdgesAreAntiAliasedAndThePictureFillsTheMiddleHalf) {
     double trans[3][4];
     facingPose(0, 0, 0, 0, 0, 500, trans);
     Frame f = makeFrame(640, 480, kWhite);
-    MarkerSpec spec;
-    spec.width = 100;  // 132 px wide, border 33 px
-    const MarkerCorners mc = renderMarker(f, cam, trans, spec);
+    MarkerLook look;
+    look.width = 100;  // 132 px wide, border 33 px
+    const MarkerCorners mc = renderMarker(f, cam, trans, look);
     // Along the middle row, walk from outside across the left edge: white, some
     // blended pixels, then black; the blend is at the true edge.
     const int y = static_cast<int>(std::lround(mc.center_observed.y));

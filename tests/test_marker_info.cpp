@@ -364,10 +364,10 @@ CornerError measure_corner_error(const MVParam &cam) {
         Frame frame = makeFrame(cam.xsize, cam.ysize, gray(kBackground));
         double trans[3][4];
         facingPose(p[0], p[1], p[2], p[3], p[4], p[5], trans);
-        MarkerSpec spec;
-        spec.picture = &pic;
-        spec.width = 80.0;
-        MarkerCorners truth = renderMarker(frame, cam, trans, spec);
+        MarkerLook look;
+        look.picture = &pic;
+        look.width = 80.0;
+        MarkerCorners truth = renderMarker(frame, cam, trans, look);
         Point2 inner[4];
         inset_corners(truth.ideal, inset, inner);
 

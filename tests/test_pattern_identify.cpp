@@ -109,11 +109,11 @@ Frame renderAt(const MVParam& cam, const Picture& pic, double az, double ax, dou
     Frame frame = makeFrame(cam.xsize, cam.ysize, gray(230));
     double trans[3][4];
     facingPose(ax, ay, az, 15, -10, 420, trans);
-    MarkerSpec spec;
-    spec.picture = &pic;
-    spec.width = 80;
-    spec.margin = 10;
-    const MarkerCorners mc = renderMarker(frame, cam, trans, spec);
+    MarkerLook look;
+    look.picture = &pic;
+    look.width = 80;
+    look.margin = 10;
+    const MarkerCorners mc = renderMarker(frame, cam, trans, look);
     for (int k = 0; k < 4; k++) {
         corners[k][0] = (int)std::lround(mc.observed[k].x);
         corners[k][1] = (int)std::lround(mc.observed[k].y);

@@ -64,11 +64,11 @@ public:
         double trans[3][4];
         facingPose(ax, ay, az, tx, ty, tz, trans);
         Frame f = makeFrame(cam_.xsize, cam_.ysize, gray(200));
-        MarkerSpec spec;
-        spec.picture = &pic_;
-        spec.width = kWidth;
-        spec.margin = 12.0;
-        renderMarker(f, cam_, trans, spec);
+        MarkerLook look;
+        look.picture = &pic_;
+        look.width = kWidth;
+        look.margin = 12.0;
+        renderMarker(f, cam_, trans, look);
         return f;
     }
 

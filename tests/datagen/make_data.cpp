@@ -26,12 +26,12 @@ static int savePattern(const Picture &picture, const std::string &path)
     double trans[3][4];
     facingPose(0.0, 0.0, 0.0, 0.0, 0.0, 176.0, trans);
     Frame frame = makeFrame(cam.xsize, cam.ysize, kWhite);
-    MarkerSpec spec;
-    spec.picture = &picture;
-    spec.width = 80.0;
-    spec.margin = 10.0;
-    spec.supersample = 8;
-    renderMarker(frame, cam, trans, spec);
+    MarkerLook look;
+    look.picture = &picture;
+    look.width = 80.0;
+    look.margin = 10.0;
+    look.supersample = 8;
+    renderMarker(frame, cam, trans, look);
 
     MVMarkerInfo *marker_info = nullptr;
     int marker_num = 0;

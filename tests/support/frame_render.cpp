@@ -326,10 +326,10 @@ MVParam testCamera(int xsize, int ysize) {
 
 MVParam standardTestCamera() { return testCamera(640, 480); }
 
-MarkerCorners markerCorners(const MVParam& cam, const double trans[3][4], const MarkerSpec& spec) {
+MarkerCorners markerCorners(const MVParam& cam, const double trans[3][4], const MarkerLook& look) {
     MarkerCorners out;
-    const double h = spec.width / 2.0;
-    const double cx = spec.center[0], cy = spec.center[1];
+    const double h = look.width / 2.0;
+    const double cx = look.center[0], cy = look.center[1];
     const double mx[4] = {cx - h, cx + h, cx + h, cx - h};
     const double my[4] = {cy + h, cy + h, cy - h, cy - h};
     for (int k = 0; k < 4; k++) {
@@ -340,16 +340,16 @@ MarkerCorners markerCorners(const MVParam& cam, const double trans[3][4], const 
     return out;
 }
 
-MarkerCorners renderMarker(Frame& frame, const MVParam& cam, const double trans[3][4], const MarkerSpec& spec) {
-    const MarkerCorners corners = markerCorners(cam, trans, spec);
+MarkerCorners renderMarker(Frame& frame, const MVParam& cam, const double trans[3][4], const MarkerLook& look) {
+    const MarkerCorners corners = markerCorners(cam, trans, look);
     double hm[3][3], hinv[3][3];
     homographyOf(cam.mat, trans, hm);
     if (!invert3(hm, hinv)) return corners;
 
-    const double cx = spec.center[0], cy = spec.center[1];
-    const double half = spec.width / 2.0;
-    const double outer = half + std::max(spec.margin, 0.0);
-    const double bw = spec.width * spec.border_ratio;
+    const double cx = look.center[0], cy = look.center[1];
+    const double half = look.width / 2.0;
+    const double outer = half + std::max(look.margin, 0.0);
+    const double bw = look.width * look.border_ratio;
     const double inner = half - bw;
 
     // Box of the frame to visit: the outline of the paper, densely sampled
@@ -390,7 +390,7 @@ MarkerCorners renderMarker(Frame& frame, const MVParam& cam, const double trans[
         }
     }
 
-    shadeBox(frame, x0, y0, x1, y1, spec.supersample, [&](double ox, double oy, Color* out) {
+    shadeBox(frame, x0, y0, x1, y1, look.supersample, [&](double ox, double oy, Color* out) {
         double ix, iy;
         observedToIdeal(cam.dist_factor, ox, oy, &ix, &iy);
         const double w = hinv[2][0] * ix + hinv[2][1] * iy + hinv[2][2];
@@ -402,18 +402,18 @@ MarkerCorners renderMarker(Frame& frame, const MVParam& cam, const double trans[
         const double dx = X - cx, dy = Y - cy;
         if (std::fabs(dx) > outer || std::fabs(dy) > outer) return false;
         if (std::fabs(dx) > half || std::fabs(dy) > half) {
-            *out = spec.paper;
+            *out = look.paper;
             return true;
         }
         if (std::fabs(dx) >= inner || std::fabs(dy) >= inner) {
-            *out = spec.border;
+            *out = look.border;
             return true;
         }
-        if (spec.picture == nullptr || spec.picture->width <= 0 || spec.picture->height <= 0) {
+        if (look.picture == nullptr || look.picture->width <= 0 || look.picture->height <= 0) {
             *out = kWhite;
             return true;
         }
-        const Picture& pic = *spec.picture;
+        const Picture& pic = *look.picture;
         int col = static_cast<int>(std::floor((dx + inner) / (2.0 * inner) * pic.width));
         int row = static_cast<int>(std::floor((inner - dy) / (2.0 * inner) * pic.height));
         col = std::clamp(col, 0, pic.width - 1);
@@ -433,10 +433,10 @@ Frame markerScene(int width, int height, int noise, uint32_t picture_seed) {
     for (const auto& p : poses) {
         double t[3][4];
         facingPose(p[0], p[1], p[2], p[3], p[4], p[5], t);
-        MarkerSpec spec;
-        spec.picture = &pic;
-        spec.margin = 8;
-        renderMarker(f, cam, t, spec);
+        MarkerLook look;
+        look.picture = &pic;
+        look.margin = 8;
+        renderMarker(f, cam, t, look);
     }
     if (noise > 0) addNoise(f, noise, 11);
     return f;

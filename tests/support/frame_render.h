@@ -128,7 +128,7 @@ MVParam standardTestCamera();
 // the width, distortion factor scaled so that the distortion is alike.
 MVParam testCamera(int xsize, int ysize);
 
-struct MarkerSpec {
+struct MarkerLook {
     const Picture* picture = nullptr;  // null: a white inside
     double width = 80.0;
     double center[2] = {0.0, 0.0};
@@ -149,9 +149,9 @@ struct MarkerCorners {
 // dist_factor; the frame may be of any size) at pose `trans`. Pixels the marker
 // (with its paper margin) does not cover keep their colour; edge pixels are
 // blended by coverage.
-MarkerCorners renderMarker(Frame& frame, const MVParam& cam, const double trans[3][4], const MarkerSpec& spec);
+MarkerCorners renderMarker(Frame& frame, const MVParam& cam, const double trans[3][4], const MarkerLook& look);
 // Corners only, without drawing.
-MarkerCorners markerCorners(const MVParam& cam, const double trans[3][4], const MarkerSpec& spec);
+MarkerCorners markerCorners(const MVParam& cam, const double trans[3][4], const MarkerLook& look);
 
 // A light grey frame (200) with three markers of width 80 (random block pictures, paper
 // margin 8) at fixed poses through testCamera(width, height), then noise of the given

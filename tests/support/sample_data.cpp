@@ -99,12 +99,12 @@ Frame renderDefaultVideoFrame(int i)
     Frame frame = renderVideoBackground();
     double trans[3][4];
     defaultVideoPose(i, trans);
-    MarkerSpec spec;
-    spec.picture = &picture;
-    spec.width = 80.0;
-    spec.margin = 12.0;
-    spec.supersample = 3;
-    renderMarker(frame, sampleCamera(), trans, spec);
+    MarkerLook look;
+    look.picture = &picture;
+    look.width = 80.0;
+    look.margin = 12.0;
+    look.supersample = 3;
+    renderMarker(frame, sampleCamera(), trans, look);
     addNoise(frame, 3, 777u + static_cast<uint32_t>(i));
     return frame;
 }
