@@ -95,11 +95,7 @@ Frame frameWithMarker(const double trans[3][4], int code)
 {
     static const Picture picture = vemoPicture();
     Frame frame = plainBackground();
-    MarkerLook look;
-    look.picture = &picture;
-    look.margin = 10.0;
-    look.supersample = 3;
-    renderMarker(frame, sampleCamera(), trans, look);
+    renderSampleMarker(frame, picture, trans);
     stampFrameCode(frame, code);
     return frame;
 }
@@ -110,17 +106,11 @@ class SampleProgram : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        root_ = makeTempDir("sample");
-        ASSERT_FALSE(root_.empty());
-        work_ = root_ + "/run";
-        frames_ = root_ + "/frames";
+        ASSERT_FALSE(root_.path().empty());
+        work_ = root_.File("run");
+        frames_ = root_.File("frames");
         fs::create_directories(work_);
         fs::create_directories(frames_);
-    }
-    void TearDown() override
-    {
-        std::error_code ec;
-        fs::remove_all(root_, ec);
     }
 
     // Data/ as shipped (camera file and patterns), or a copy without `omit`.
@@ -167,7 +157,8 @@ protected:
         return prog;
     }
 
-    std::string root_, work_, frames_;
+    TempDir root_;
+    std::string work_, frames_;
     int frame_count_ = 0;
 };
 

@@ -81,11 +81,7 @@ TEST(ShippedData, PatternsIdentifyTheirOwnMarkersOnAWebcamLikeView)
             Frame frame = makeFrame(640, 480, kWhite);
             double trans[3][4];
             facingPose(v.ax, v.ay, v.az, 15.0, -10.0, v.tz, trans);
-            MarkerLook look;
-            look.picture = &pictures[m];
-            look.margin = 15.0;
-            look.supersample = 3;
-            renderMarker(frame, cam, trans, look);
+            renderSampleMarker(frame, pictures[m], trans);
             printedLook(frame, v.paper, v.ink);
             blur(frame, v.blur_passes);
             addNoise(frame, v.noise, 99u + static_cast<uint32_t>(v.az));

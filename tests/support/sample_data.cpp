@@ -93,18 +93,23 @@ Frame renderVideoBackground()
     return frame;
 }
 
+MarkerCorners renderSampleMarker(Frame &frame, const Picture &picture, const double trans[3][4])
+{
+    MarkerLook look;
+    look.picture = &picture;
+    look.width = 80.0;
+    look.margin = 12.0;
+    look.supersample = 3;
+    return renderMarker(frame, sampleCamera(), trans, look);
+}
+
 Frame renderDefaultVideoFrame(int i)
 {
     static const Picture picture = vemoPicture();
     Frame frame = renderVideoBackground();
     double trans[3][4];
     defaultVideoPose(i, trans);
-    MarkerLook look;
-    look.picture = &picture;
-    look.width = 80.0;
-    look.margin = 12.0;
-    look.supersample = 3;
-    renderMarker(frame, sampleCamera(), trans, look);
+    renderSampleMarker(frame, picture, trans);
     addNoise(frame, 3, 777u + static_cast<uint32_t>(i));
     return frame;
 }

@@ -17,6 +17,10 @@ Picture kanjiPicture();
 // The camera written to Data/camera_para.dat: a plausible 640x480 webcam.
 MVParam sampleCamera();
 
+// Draws a sample marker (width 80, on a paper margin of 12) into the frame at
+// the pose, through the sample camera.
+MarkerCorners renderSampleMarker(Frame &frame, const Picture &picture, const double trans[3][4]);
+
 // The default video: kDefaultVideoFrames frames at 640x480 through the sample
 // camera. defaultVideoPose gives the vemo marker's pose (width 80) in frame i.
 constexpr int kDefaultVideoFrames = 90;

@@ -1,5 +1,7 @@
 #include "x_session.h"
 
+#include "framesource/frame_source.h"
+
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -29,49 +31,6 @@ static std::string readFile(const std::string &path)
     std::stringstream ss;
     ss << in.rdbuf();
     return ss.str();
-}
-
-std::string makeTempDir(const std::string &tag)
-{
-    std::string tmpl = "/tmp/mv-" + tag + "-XXXXXX";
-    std::vector<char> buf(tmpl.begin(), tmpl.end());
-    buf.push_back('\0');
-    char *p = mkdtemp(buf.data());
-    return p ? std::string(p) : std::string();
-}
-
-bool readPPM(const std::string &path, Screenshot &out)
-{
-    std::string data = readFile(path);
-    if (data.size() < 2 || data[0] != 'P' || data[1] != '6') return false;
-    size_t pos = 2;
-    int vals[3];
-    for (int k = 0; k < 3; k++) {
-        while (pos < data.size()) {
-            if (data[pos] == '#') {
-                while (pos < data.size() && data[pos] != '\n') pos++;
-            } else if (isspace((unsigned char)data[pos])) {
-                pos++;
-            } else {
-                break;
-            }
-        }
-        int v = 0, digits = 0;
-        while (pos < data.size() && isdigit((unsigned char)data[pos]) && digits < 9) {
-            v = v * 10 + (data[pos++] - '0');
-            digits++;
-        }
-        if (digits == 0) return false;
-        vals[k] = v;
-    }
-    pos++; // the single white-space byte before the pixels
-    if (vals[2] != 255 || vals[0] <= 0 || vals[1] <= 0) return false;
-    size_t n = size_t(vals[0]) * vals[1] * 3;
-    if (data.size() < pos + n) return false;
-    out.width = vals[0];
-    out.height = vals[1];
-    out.rgb.assign(data.begin() + pos, data.begin() + pos + n);
-    return true;
 }
 
 XSession::XSession(int width, int height)
@@ -154,16 +113,23 @@ bool XSession::key(const std::string &keyname) const
 
 static bool capture(const XSession &x, const std::string &target, Screenshot &out)
 {
-    std::string dir = makeTempDir("shot");
-    std::string path = dir + "/screen.ppm";
-    bool ok = x.run("xwd " + target + " -silent | convert xwd:- ppm:" + path + " 2>/dev/null") == 0 &&
-              readPPM(path, out);
-    unlink(path.c_str());
-    rmdir(dir.c_str());
-    return ok;
+    TempDir dir;
+    std::string path = dir.File("screen.png");
+    if (x.run("xwd " + target + " -silent | convert xwd:- png:" + path + " 2>/dev/null") != 0) return false;
+    int w = 0, h = 0;
+    std::vector<unsigned char> bgra;
+    std::string err;
+    if (!mvsrc::ReadImageFile(path, w, h, bgra, err)) return false;
+    out.width = w;
+    out.height = h;
+    out.rgb.resize(size_t(w) * h * 3);
+    for (size_t i = 0, n = size_t(w) * h; i < n; i++) {
+        out.rgb[i * 3 + 0] = bgra[i * 4 + 2];
+        out.rgb[i * 3 + 1] = bgra[i * 4 + 1];
+        out.rgb[i * 3 + 2] = bgra[i * 4 + 0];
+    }
+    return true;
 }
-
-bool XSession::screenshot(Screenshot &out) const { return capture(*this, "-root", out); }
 
 bool XSession::screenshotWindow(Screenshot &out) const
 {
@@ -173,20 +139,15 @@ bool XSession::screenshotWindow(Screenshot &out) const
 Program::Program(const std::string &exe, const std::string &workdir,
                  const std::vector<std::string> &env, const std::string &stdin_text)
 {
-    std::string dir = makeTempDir("prog");
-    out_path_ = dir + "/stdout";
-    err_path_ = dir + "/stderr";
-    in_path_ = dir + "/stdin";
-    {
-        std::ofstream in(in_path_, std::ios::binary);
-        in << stdin_text;
-    }
+    const std::string in_path = files_.File("stdin"), out_path = files_.File("stdout"),
+                      err_path = files_.File("stderr");
+    WriteBytes(in_path, stdin_text);
     pid_t pid = fork();
     if (pid == 0) {
         if (chdir(workdir.c_str()) != 0) _exit(126);
-        int in = open(in_path_.c_str(), O_RDONLY);
-        int out = open(out_path_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        int err = open(err_path_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        int in = open(in_path.c_str(), O_RDONLY);
+        int out = open(out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        int err = open(err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
         if (in < 0 || out < 0 || err < 0) _exit(126);
         dup2(in, 0);
         dup2(out, 1);
@@ -232,7 +193,7 @@ int Program::wait(double seconds)
     return WIFEXITED(status_) ? WEXITSTATUS(status_) : -1;
 }
 
-std::string Program::output() const { return readFile(out_path_); }
-std::string Program::errorOutput() const { return readFile(err_path_); }
+std::string Program::output() const { return readFile(files_.File("stdout")); }
+std::string Program::errorOutput() const { return readFile(files_.File("stderr")); }
 
 } // namespace mvtest

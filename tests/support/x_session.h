@@ -3,6 +3,8 @@
 #ifndef TESTS_SUPPORT_X_SESSION_H
 #define TESTS_SUPPORT_X_SESSION_H
 
+#include "image_files.h"
+
 #include <string>
 #include <sys/types.h>
 #include <vector>
@@ -16,9 +18,6 @@ struct Screenshot {
     std::vector<unsigned char> rgb;
     const unsigned char *at(int x, int y) const { return &rgb[(size_t(y) * width + x) * 3]; }
 };
-
-// Reads a binary PPM (P6, maxval 255). Returns false when it is not one.
-bool readPPM(const std::string &path, Screenshot &out);
 
 class XSession {
 public:
@@ -37,8 +36,6 @@ public:
     bool waitForWindow(double seconds) const;
     // Focuses the (only) visible window and types one key (xdotool key name).
     bool key(const std::string &keyname) const;
-    // Captures the whole screen.
-    bool screenshot(Screenshot &out) const;
     // Captures the contents of the (only) visible window.
     bool screenshotWindow(Screenshot &out) const;
 
@@ -65,14 +62,11 @@ public:
     std::string errorOutput() const; // standard error so far
 
 private:
+    TempDir files_; // its standard input, output and error
     pid_t pid_ = -1;
     int status_ = -1;
     bool done_ = false;
-    std::string out_path_, err_path_, in_path_;
 };
-
-// Makes a fresh temporary folder and returns its path.
-std::string makeTempDir(const std::string &tag);
 
 } // namespace mvtest
 
