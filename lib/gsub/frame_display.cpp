@@ -17,7 +17,6 @@ namespace {
 
 const int kMeshRows = 20;
 const int kCacheSlots = 10;
-const int kSplitColumn = 512;
 
 // Copy of the frame from which a texture is loaded, padded so that every
 // block an upload reads lies inside it. Grows when a larger one is needed.
@@ -46,11 +45,17 @@ struct ListEntry {
     bool pending; // still to be compiled
 };
 
+// List cache of one textured display: the compiled mesh of each cache index
+// (and texmap mode), every entry marked pending by the display's first call.
+template <int Modes>
+struct ListCache {
+    ListEntry entries[kCacheSlots][Modes];
+    bool first = true; // the display has not run yet
+};
+
 StagingBuffer mvgStagingBuffer[3]; // one texture, two textures, half size
-ListEntry listOne[kCacheSlots][2];
-ListEntry listTwo[kCacheSlots][2];
-ListEntry listHalf[kCacheSlots];
-bool firstOne = true, firstTwo = true, firstHalf = true;
+ListCache<2> listOne, listTwo;
+ListCache<1> listHalf;
 int lastStepOne = -1, lastStepTwo = -1;
 
 // Cache index of a slot; -1 for a slot outside the table.
@@ -61,6 +66,27 @@ int cacheIndex(int xwin, int ywin)
     else if (xwin == 1 && ywin == 0) index = 1;
     else index = (ywin - 1) * mvgSubColumns + xwin + 1;
     return (index >= 0 && index < kCacheSlots) ? index : -1;
+}
+
+// The cache entry of a slot in texmap mode `mode`, after marking every entry
+// on the cache's first use; nullptr for a slot outside the table.
+template <int Modes>
+ListEntry *cacheEntry(ListCache<Modes> &cache, int xwin, int ywin, int mode)
+{
+    if (cache.first) {
+        for (auto &slot : cache.entries)
+            for (ListEntry &e : slot) e.pending = true;
+        cache.first = false;
+    }
+    int index = cacheIndex(xwin, ywin);
+    return index >= 0 ? &cache.entries[index][mode] : nullptr;
+}
+
+// Row step of the full-size textured displays: texmap mode 1 loads every
+// second frame row. The step less one is the texmap mode's cache column.
+int rowStep()
+{
+    return (mvgTexmapMode == 1) ? 2 : 1;
 }
 
 // Window position of an ideal image point shown in a slot.
@@ -254,15 +280,8 @@ void mvgDispImageByTexture(const unsigned char *image, int xwin, int ywin, int p
 {
     (void)paramSet;
     unsigned char *staged = stageFullFrame(mvgStagingBuffer[0], image);
-    if (firstOne) {
-        for (auto &slot : listOne)
-            for (auto &e : slot) e.pending = true;
-        firstOne = false;
-    }
-    int step = (mvgTexmapMode == 1) ? 2 : 1;
-    int mode = (mvgTexmapMode == 1) ? 1 : 0;
-    int index = cacheIndex(xwin, ywin);
-    ListEntry *entry = index >= 0 ? &listOne[index][mode] : nullptr;
+    int step = rowStep();
+    ListEntry *entry = cacheEntry(listOne, xwin, ywin, step - 1);
     MeshPass pass = passOf(entry);
 
     beginTextured(mvgTexture[0], mvgImageWidth * step);
@@ -281,15 +300,8 @@ void mvgDispImageByTexture2(const unsigned char *image, int xwin, int ywin, int 
 {
     (void)paramSet;
     unsigned char *staged = stageFullFrame(mvgStagingBuffer[1], image);
-    if (firstTwo) {
-        for (auto &slot : listTwo)
-            for (auto &e : slot) e.pending = true;
-        firstTwo = false;
-    }
-    int step = (mvgTexmapMode == 1) ? 2 : 1;
-    int mode = (mvgTexmapMode == 1) ? 1 : 0;
-    int index = cacheIndex(xwin, ywin);
-    ListEntry *entry = index >= 0 ? &listTwo[index][mode] : nullptr;
+    int step = rowStep();
+    ListEntry *entry = cacheEntry(listTwo, xwin, ywin, step - 1);
     MeshPass pass = passOf(entry);
     bool redefine = step != lastStepTwo;
     double tscale = (double)mvgImageHeight / mvgTexHeight;
@@ -321,22 +333,18 @@ void mvgDispHalfImageByTexture(const unsigned char *image, int xwin, int ywin, i
     int halfHeight = mvgImageHeight / 2;
     unsigned char *staged = stage(mvgStagingBuffer[2], (size_t)mvgHalfTexWidth * mvgHalfTexHeight * 4);
     memcpy(staged, image, (size_t)halfWidth * halfHeight * 4);
-    if (firstHalf) {
-        for (auto &e : listHalf) e.pending = true;
-    }
-    int index = cacheIndex(xwin, ywin);
-    ListEntry *entry = index >= 0 ? &listHalf[index] : nullptr;
+    bool firstCall = listHalf.first; // defines the texture, later calls replace its contents
+    ListEntry *entry = cacheEntry(listHalf, xwin, ywin, 0);
     MeshPass pass = passOf(entry);
 
     beginTextured(mvgTexture[2], halfWidth);
-    upload(mvgHalfTexWidth, mvgHalfTexHeight, firstHalf, staged);
+    upload(mvgHalfTexWidth, mvgHalfTexHeight, firstCall, staged);
 
     if (pass == MeshPass::Compile) entry->list = glGenLists(1);
     MeshColumns cols{kMeshRows, 0.0, mvgImageWidth, (double)mvgImageWidth / (2 * mvgHalfTexWidth)};
     double tscale = (double)mvgImageHeight / (2 * mvgHalfTexHeight);
     runMesh(pass, entry ? entry->list : 0, [&] { drawMesh(cols, tscale, xwin, ywin, false); });
     if (entry) entry->pending = false;
-    firstHalf = false;
     endTextured();
 }
 

@@ -6,6 +6,9 @@
 #include <MV/gsub.h>
 #include <GL/gl.h>
 
+// Frames wider than this are shown through two textures, split at this column.
+const int kSplitColumn = 512;
+
 extern "C" {
 
 // Window layout and camera (set by mvgInit).

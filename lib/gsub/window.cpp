@@ -6,7 +6,6 @@
 #include <MV/util.h>
 
 #include <GL/freeglut.h>
-#include <string.h>
 
 extern "C" {
 
@@ -133,11 +132,11 @@ void mvgInitWindow(int fullFlag)
     }
     glBindTexture(GL_TEXTURE_2D, 0);
 
-    if (mvgImageWidth <= 512) {
+    if (mvgImageWidth <= kSplitColumn) {
         mvgTexWidth = powerOfTwoAtLeast(mvgImageWidth);
     } else {
-        mvgTexWidth = 512;
-        mvgTexWidth2 = powerOfTwoAtLeast(mvgImageWidth - 512);
+        mvgTexWidth = kSplitColumn;
+        mvgTexWidth2 = powerOfTwoAtLeast(mvgImageWidth - kSplitColumn);
     }
     mvgTexHeight = powerOfTwoAtLeast(mvgImageHeight);
     mvgHalfTexWidth = powerOfTwoAtLeast(mvgImageWidth / 2);
@@ -227,34 +226,30 @@ MV_API void mvgDraw3dCamera(int xwin, int ywin)
     glLoadMatrixd(mvgCameraProjection);
 }
 
+// Writes `value` into every second row of the main area, from row `first`
+// (counted from its bottom) on. Each line runs through the centres of one
+// pixel row, so that exactly that row is written.
+static void writeStencilRows(int value, int first)
+{
+    const int base = mvgWindowHeight - mvgMainHeight;
+    glStencilFunc(GL_ALWAYS, value, value);
+    glStencilOp(GL_REPLACE, GL_REPLACE, GL_REPLACE);
+    glBegin(GL_LINES);
+    for (int k = first; k < mvgMainHeight; k += 2) {
+        glVertex2f(0.0f, (float)(base + k) + 0.5f);
+        glVertex2f((float)mvgWindowWidth, (float)(base + k) + 0.5f);
+    }
+    glEnd();
+}
+
 void mvgSetupStencil(void)
 {
     glEnable(GL_STENCIL_TEST);
     glClearStencil(0);
     glClear(GL_STENCIL_BUFFER_BIT);
     glLineWidth(1.0f);
-    const int base = mvgWindowHeight - mvgMainHeight;
-
-    // Each line runs through the centres of one pixel row, so that exactly
-    // that row is written.
-    glStencilFunc(GL_ALWAYS, 1, 1);
-    glStencilOp(GL_REPLACE, GL_REPLACE, GL_REPLACE);
-    glBegin(GL_LINES);
-    for (int k = 0; k < mvgMainHeight; k += 2) {
-        glVertex2f(0.0f, (float)(base + k) + 0.5f);
-        glVertex2f((float)mvgWindowWidth, (float)(base + k) + 0.5f);
-    }
-    glEnd();
-
-    glStencilFunc(GL_ALWAYS, 2, 2);
-    glStencilOp(GL_REPLACE, GL_REPLACE, GL_REPLACE);
-    glBegin(GL_LINES);
-    for (int k = 1; k < mvgMainHeight; k += 2) {
-        glVertex2f(0.0f, (float)(base + k) + 0.5f);
-        glVertex2f((float)mvgWindowWidth, (float)(base + k) + 0.5f);
-    }
-    glEnd();
-
+    writeStencilRows(1, 0); // left eye
+    writeStencilRows(2, 1); // right eye
     glStencilFunc(GL_ALWAYS, 0, 0);
     glStencilOp(GL_KEEP, GL_KEEP, GL_KEEP);
     glDisable(GL_STENCIL_TEST);
