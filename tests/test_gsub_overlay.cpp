@@ -4,6 +4,7 @@
 
 #include "gl_window.h"
 #include "gsub_internal.h"
+#include "pose_fixture.h"
 
 #include <gtest/gtest.h>
 #include <math.h>
@@ -189,10 +190,9 @@ TEST(Overlay, PointThroughPoseLandsWhereTheCameraProjectsIt)
             double pose[3][4] = {{cos(a), 0, sin(a), 12}, {0, 1, 0, -9}, {-sin(a), 0, cos(a), 650}};
             const double marker[][3] = {{0, 0, 0}, {40, 25, 0}, {-55, -30, 0}, {20, -40, 30}};
             for (const auto &X : marker) {
-                double xc[3];
-                for (int i = 0; i < 3; i++) xc[i] = pose[i][0] * X[0] + pose[i][1] * X[1] + pose[i][2] * X[2] + pose[i][3];
-                double u = (p.mat[0][0] * xc[0] + p.mat[0][1] * xc[1] + p.mat[0][2] * xc[2]) / xc[2];
-                double v = (p.mat[1][1] * xc[1] + p.mat[1][2] * xc[2]) / xc[2];
+                double uv[2];
+                posefix::project(p.mat, pose, X, uv);
+                const double u = uv[0], v = uv[1];
 
                 mvgDrawMode2D();
                 clearWindow();

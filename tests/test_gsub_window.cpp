@@ -306,10 +306,6 @@ TEST(GsubWindow, MainLoopClearsBothBuffersThenRunsTheFrameCallback)
     });
 }
 
-} // namespace
-
-namespace {
-
 // The library initialises GLUT itself before its first window, once: a
 // second window in the same process needs no second initialisation.
 TEST(GsubWindow, SecondInitMakesASecondWindow)

@@ -1,8 +1,5 @@
 #include "gl_window.h"
 
-#include <stdio.h>
-#include <stdlib.h>
-
 MVParam windowTestCamera(int w, int h, double f, double s)
 {
     MVParam p = {};
