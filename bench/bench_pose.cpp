@@ -5,12 +5,10 @@
 #include <benchmark/benchmark.h>
 
 #include "frame_render.h"
+#include "image_files.h"
 #include "pose_fixture.h"
 
-#include <cstdio>
-#include <cstdlib>
-#include <cstring>
-#include <unistd.h>
+#include <string>
 
 namespace {
 
@@ -98,14 +96,14 @@ void BM_DetectAndFit(benchmark::State &state)
     mvtest::renderMarker(lf, cam, learn, look);
     MVMarkerInfo *info = nullptr;
     int num = 0;
-    char path[] = "/tmp/mvbenchpattXXXXXX";
-    int fd = mkstemp(path);
-    if (fd >= 0) close(fd);
     int slot = -1;
-    if (fd >= 0 && mvDetectMarkerLite(lf.data(), 100, &info, &num) == 0 && num == 1 &&
-        mvSavePatt(lf.data(), &info[0], path) == 0)
-        slot = mvLoadPatt(path);
-    std::remove(path);
+    {
+        mvtest::TempDir dir;
+        const std::string path = dir.File("patt");
+        if (!dir.path().empty() && mvDetectMarkerLite(lf.data(), 100, &info, &num) == 0 && num == 1 &&
+            mvSavePatt(lf.data(), &info[0], path.c_str()) == 0)
+            slot = mvLoadPatt(path.c_str());
+    }
     if (slot < 0) {
         state.SkipWithError("pattern could not be learnt");
         return;

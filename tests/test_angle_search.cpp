@@ -17,6 +17,24 @@ void expectRotNear(const double a[3][3], const double b[3][3], double tol)
         for (int j = 0; j < 3; j++) EXPECT_NEAR(a[i][j], b[i][j], tol) << i << "," << j;
 }
 
+// Summed squared distance between the targets and the points projected
+// through the 3x4 matrix combo.
+double comboError(const double combo[3][4], const double pos3d[][3], const double pos2d[][2], int num)
+{
+    double err = 0.0;
+    for (int i = 0; i < num; i++) {
+        double h = combo[2][0] * pos3d[i][0] + combo[2][1] * pos3d[i][1] +
+                   combo[2][2] * pos3d[i][2] + combo[2][3];
+        double x = (combo[0][0] * pos3d[i][0] + combo[0][1] * pos3d[i][1] +
+                    combo[0][2] * pos3d[i][2] + combo[0][3]) / h;
+        double y = (combo[1][0] * pos3d[i][0] + combo[1][1] * pos3d[i][1] +
+                    combo[1][2] * pos3d[i][2] + combo[1][3]) / h;
+        double dx = pos2d[i][0] - x, dy = pos2d[i][1] - y;
+        err += dx * dx + dy * dy;
+    }
+    return err;
+}
+
 // The search as the plain method reads: every candidate through
 // mvGetNewMatrix, errors summed point by point, strictly smaller wins.
 double plainSearch(double rot[3][3], double trans[3], double cpara[3][4], double pos3d[][3],
@@ -34,17 +52,7 @@ double plainSearch(double rot[3][3], double trans[3], double cpara[3][4], double
                     double combo[3][4];
                     mvGetNewMatrix(a + t1 * step, b + t2 * step, c + t3 * step, trans, nullptr, cpara,
                                    combo);
-                    double err = 0.0;
-                    for (int i = 0; i < num; i++) {
-                        double h = combo[2][0] * pos3d[i][0] + combo[2][1] * pos3d[i][1] +
-                                   combo[2][2] * pos3d[i][2] + combo[2][3];
-                        double x = (combo[0][0] * pos3d[i][0] + combo[0][1] * pos3d[i][1] +
-                                    combo[0][2] * pos3d[i][2] + combo[0][3]) / h;
-                        double y = (combo[1][0] * pos3d[i][0] + combo[1][1] * pos3d[i][1] +
-                                    combo[1][2] * pos3d[i][2] + combo[1][3]) / h;
-                        double dx = pos2d[i][0] - x, dy = pos2d[i][1] - y;
-                        err += dx * dx + dy * dy;
-                    }
+                    double err = comboError(combo, pos3d, pos2d, num);
                     if (err < minerr) {
                         minerr = err;
                         ma = a + t1 * step;
@@ -354,19 +362,13 @@ TEST(AngleSearch, StereoMeasuresTheRightImageThroughTheLeftToRightTransform)
     double a, b, c;
     mvGetAngle(rot, &a, &b, &c);
     mvGetRot(a + 0.02, b - 0.015, c, rot);
-    double start_err = 0.0;
+    double start_err;
     {
         double t[3] = {s.trans[0], s.trans[1], s.trans[2]};
         double combo[3][4], wa, wb, wc;
         mvGetAngle(rot, &wa, &wb, &wc);
         mvGetNewMatrix(wa, wb, wc, t, sp.matL2R, sp.matR, combo);
-        for (int i = 0; i < 6; i++) {
-            const double *p = s.pos3d[i];
-            double h = combo[2][0] * p[0] + combo[2][1] * p[1] + combo[2][2] * p[2] + combo[2][3];
-            double x = (combo[0][0] * p[0] + combo[0][1] * p[1] + combo[0][2] * p[2] + combo[0][3]) / h;
-            double y = (combo[1][0] * p[0] + combo[1][1] * p[1] + combo[1][2] * p[2] + combo[1][3]) / h;
-            start_err += (x - right2d[i][0]) * (x - right2d[i][0]) + (y - right2d[i][1]) * (y - right2d[i][1]);
-        }
+        start_err = comboError(combo, s.pos3d, right2d, 6);
     }
     const double start_rot_err = rotationErrorDeg(rot, s.rot);
     err = mvsModifyMatrix(rot, s.trans, &sp, s.pos3d, s.pos2d, 0, s.pos3d, right2d, 6);

@@ -150,12 +150,7 @@ TEST(InitialRotation, DirTurnsTheRecordEntries)
     double want[3][3];
     ASSERT_EQ(0, mvGetInitRot(&base, cpara, want));
     for (int dir = 1; dir < 4; dir++) {
-        MVMarkerInfo turned = base;
-        turned.dir = dir;
-        for (int m = 0; m < 4; m++) {
-            std::memcpy(turned.vertex[m], base.vertex[(m + dir) % 4], sizeof turned.vertex[m]);
-            std::memcpy(turned.line[m], base.line[(m + dir) % 4], sizeof turned.line[m]);
-        }
+        MVMarkerInfo turned = turnedRecord(base, dir);
         double rot[3][3];
         ASSERT_EQ(0, mvGetInitRot(&turned, cpara, rot));
         for (int i = 0; i < 3; i++)

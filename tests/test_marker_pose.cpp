@@ -232,12 +232,7 @@ TEST_F(MarkerPose, MarkerPoseForEveryDirAndPairing)
         // A record with dir d whose entries m hold entries (m + d) mod 4 of
         // the dir-0 record is the same marker.
         for (int dir = 1; dir < 4; dir++) {
-            MVMarkerInfo turned = base;
-            turned.dir = dir;
-            for (int m = 0; m < 4; m++) {
-                std::memcpy(turned.vertex[m], base.vertex[(m + dir) % 4], sizeof turned.vertex[m]);
-                std::memcpy(turned.line[m], base.line[(m + dir) % 4], sizeof turned.line[m]);
-            }
+            MVMarkerInfo turned = turnedRecord(base, dir);
             double out[3][4];
             EXPECT_EQ(err, mvGetTransMat(&turned, const_cast<double *>(center), 80, out));
             expectSamePose(want, out);

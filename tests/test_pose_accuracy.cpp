@@ -8,11 +8,11 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
-#include <unistd.h>
 #include <vector>
 
 #include "detection_internal.h"
 #include "frame_render.h"
+#include "image_files.h"
 #include "pose_fixture.h"
 
 namespace {
@@ -37,10 +37,8 @@ public:
         MVParam install = cam_;
         mvInitCparam(&install);
         pic_ = randomBlockPicture(23);
-        char dir[] = "/tmp/mvposeXXXXXX";
-        ASSERT_NE(nullptr, mkdtemp(dir));
-        dir_ = dir;
-        path_ = dir_ + "/patt";
+        ASSERT_FALSE(dir_.path().empty());
+        path_ = dir_.File("patt");
         // The pattern as the pattern maker would learn it from a frontal view.
         Frame f = render(0, 0, 0, 0, 0, 500);
         MVMarkerInfo *info = nullptr;
@@ -55,8 +53,6 @@ public:
     {
         mvFittingMode = saved_mode_;
         mvFreePatt(slot_);
-        std::remove(path_.c_str());
-        rmdir(dir_.c_str());
     }
 
     Frame render(double ax, double ay, double az, double tx, double ty, double tz)
@@ -107,7 +103,8 @@ public:
 
     MVParam cam_;
     Picture pic_;
-    std::string dir_, path_;
+    TempDir dir_;
+    std::string path_;
     int slot_ = -1;
     int saved_mode_ = 1;
 };

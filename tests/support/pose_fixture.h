@@ -156,6 +156,19 @@ inline MVMarkerInfo markerRecord(const double cpara[3][4], const double conv[3][
     return info;
 }
 
+// The record base (a dir-0 record) reported with orientation dir: its entries
+// m hold entries (m + dir) % 4 of base, so that it describes the same marker.
+inline MVMarkerInfo turnedRecord(const MVMarkerInfo &base, int dir)
+{
+    MVMarkerInfo turned = base;
+    turned.dir = dir;
+    for (int m = 0; m < 4; m++) {
+        std::memcpy(turned.vertex[m], base.vertex[(m + dir) % 4], sizeof turned.vertex[m]);
+        std::memcpy(turned.line[m], base.line[(m + dir) % 4], sizeof turned.line[m]);
+    }
+    return turned;
+}
+
 // Angle in degrees of the rotation that takes r1 into r2.
 inline double rotationErrorDeg(const double r1[3][3], const double r2[3][3])
 {
