@@ -104,6 +104,24 @@ double mvMatrixDetInPlace(double *a, int n, int row_len)
     return det;
 }
 
+namespace {
+
+// A new rows x cols matrix filled by `fill` (one of the operations into a
+// caller's matrix); nullptr, with nothing left allocated, when either fails.
+template <typename Fill>
+MVMatrix *allocFilled(int rows, int cols, Fill fill)
+{
+    MVMatrix *m = mvMatrixAlloc(rows, cols);
+    if (m == nullptr) return nullptr;
+    if (fill(m) < 0) {
+        mvMatrixFree(m);
+        return nullptr;
+    }
+    return m;
+}
+
+} // namespace
+
 extern "C" {
 
 MV_API MVMatrix *mvMatrixAlloc(int rows, int cols)
@@ -194,57 +212,27 @@ MV_API double mvMatrixDet(MVMatrix *m)
 
 MV_API MVMatrix *mvMatrixAllocDup(MVMatrix *source)
 {
-    MVMatrix *m = mvMatrixAlloc(source->rows, source->cols);
-    if (m == nullptr) return nullptr;
-    if (mvMatrixDup(m, source) < 0) {
-        mvMatrixFree(m);
-        return nullptr;
-    }
-    return m;
+    return allocFilled(source->rows, source->cols, [source](MVMatrix *m) { return mvMatrixDup(m, source); });
 }
 
 MV_API MVMatrix *mvMatrixAllocInv(MVMatrix *source)
 {
-    MVMatrix *m = mvMatrixAlloc(source->rows, source->rows);
-    if (m == nullptr) return nullptr;
-    if (mvMatrixInv(m, source) < 0) {
-        mvMatrixFree(m);
-        return nullptr;
-    }
-    return m;
+    return allocFilled(source->rows, source->rows, [source](MVMatrix *m) { return mvMatrixInv(m, source); });
 }
 
 MV_API MVMatrix *mvMatrixAllocMul(MVMatrix *a, MVMatrix *b)
 {
-    MVMatrix *m = mvMatrixAlloc(a->rows, b->cols);
-    if (m == nullptr) return nullptr;
-    if (mvMatrixMul(m, a, b) < 0) {
-        mvMatrixFree(m);
-        return nullptr;
-    }
-    return m;
+    return allocFilled(a->rows, b->cols, [a, b](MVMatrix *m) { return mvMatrixMul(m, a, b); });
 }
 
 MV_API MVMatrix *mvMatrixAllocTrans(MVMatrix *source)
 {
-    MVMatrix *m = mvMatrixAlloc(source->cols, source->rows);
-    if (m == nullptr) return nullptr;
-    if (mvMatrixTrans(m, source) < 0) {
-        mvMatrixFree(m);
-        return nullptr;
-    }
-    return m;
+    return allocFilled(source->cols, source->rows, [source](MVMatrix *m) { return mvMatrixTrans(m, source); });
 }
 
 MV_API MVMatrix *mvMatrixAllocUnit(int dim)
 {
-    MVMatrix *m = mvMatrixAlloc(dim, dim);
-    if (m == nullptr) return nullptr;
-    if (mvMatrixUnit(m) < 0) {
-        mvMatrixFree(m);
-        return nullptr;
-    }
-    return m;
+    return allocFilled(dim, dim, mvMatrixUnit);
 }
 
 MV_API int mvMatrixDisp(MVMatrix *m)
