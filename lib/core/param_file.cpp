@@ -89,6 +89,28 @@ void mvsParamByteSwap(MVSParam *sparam)
     swapDoubles(sparam->dist_factorR, 4);
 }
 
+namespace {
+
+// One record from the file into host order; false (record not converted) on a short read.
+template <typename Record>
+bool readRecord(FILE *fp, Record *rec, void (*byteSwap)(Record *))
+{
+    if (std::fread(rec, sizeof(Record), 1, fp) != 1) return false;
+    byteSwap(rec);
+    return true;
+}
+
+// One record to the file in file order; the caller's record never leaves host order.
+template <typename Record>
+bool writeRecord(FILE *fp, const Record *rec, void (*byteSwap)(Record *))
+{
+    Record wire = *rec;
+    byteSwap(&wire);
+    return std::fwrite(&wire, sizeof(Record), 1, fp) == 1;
+}
+
+} // namespace
+
 extern "C" {
 
 MV_API int mvParamLoad(const char *filename, int num, MVParam *param, ...)
@@ -102,11 +124,10 @@ MV_API int mvParamLoad(const char *filename, int num, MVParam *param, ...)
     int status = 0;
     for (int i = 0; i < num; i++) {
         MVParam *p = (i == 0) ? param : va_arg(ap, MVParam *);
-        if (std::fread(p, sizeof(MVParam), 1, fp) != 1) {
+        if (!readRecord(fp, p, mvParamByteSwap)) {
             status = -1;
             break;
         }
-        mvParamByteSwap(p);
     }
     va_end(ap);
     std::fclose(fp);
@@ -124,9 +145,7 @@ MV_API int mvParamSave(const char *filename, int num, MVParam *param, ...)
     int status = 0;
     for (int i = 0; i < num; i++) {
         MVParam *p = (i == 0) ? param : va_arg(ap, MVParam *);
-        MVParam wire = *p; // the caller's record never leaves host order
-        mvParamByteSwap(&wire);
-        if (std::fwrite(&wire, sizeof(MVParam), 1, fp) != 1) {
+        if (!writeRecord(fp, p, mvParamByteSwap)) {
             status = -1;
             break;
         }
@@ -141,12 +160,7 @@ MV_API int mvsParamLoad(const char *filename, MVSParam *sparam)
 {
     FILE *fp = std::fopen(filename, "rb");
     if (fp == nullptr) return -1;
-    int status = 0;
-    if (std::fread(sparam, sizeof(MVSParam), 1, fp) != 1) {
-        status = -1;
-    } else {
-        mvsParamByteSwap(sparam);
-    }
+    int status = readRecord(fp, sparam, mvsParamByteSwap) ? 0 : -1;
     std::fclose(fp);
     return status;
 }
@@ -155,10 +169,7 @@ MV_API int mvsParamSave(const char *filename, MVSParam *sparam)
 {
     FILE *fp = std::fopen(filename, "wb");
     if (fp == nullptr) return -1;
-    MVSParam wire = *sparam;
-    mvsParamByteSwap(&wire);
-    int status = 0;
-    if (std::fwrite(&wire, sizeof(MVSParam), 1, fp) != 1) status = -1;
+    int status = writeRecord(fp, sparam, mvsParamByteSwap) ? 0 : -1;
     if (std::fclose(fp) != 0) status = -1;
     return status;
 }
