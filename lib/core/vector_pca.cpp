@@ -277,6 +277,20 @@ int mvMatrixGramCols(MVMatrix *x, MVMatrix *g)
     return 0;
 }
 
+namespace {
+
+// Eigenvalue i and all after it become 0, and so do their rows of evec.
+void zeroFrom(int i, MVMatrix *evec, MVVec *ev)
+{
+    const int c = evec->cols;
+    for (; i < ev->len; i++) {
+        ev->values[i] = 0.0;
+        for (int j = 0; j < c; j++) evec->values[i * c + j] = 0.0;
+    }
+}
+
+} // namespace
+
 int mvMatrixEigenvecFromGram(MVMatrix *x, MVMatrix *u, MVMatrix *evec, MVVec *ev)
 {
     const int m = x->rows, c = x->cols;
@@ -292,10 +306,7 @@ int mvMatrixEigenvecFromGram(MVMatrix *x, MVMatrix *u, MVMatrix *evec, MVVec *ev
             evec->values[i * c + j] = s * scale;
         }
     }
-    for (; i < m; i++) {
-        ev->values[i] = 0.0;
-        for (int j = 0; j < c; j++) evec->values[i * c + j] = 0.0;
-    }
+    zeroFrom(i, evec, ev);
     return 0;
 }
 
@@ -340,10 +351,7 @@ int mvMatrixPCACore(MVMatrix *x, MVMatrix *evec, MVVec *ev)
             if (ev->values[i] < kEigenZero) break;
             for (int j = 0; j < c; j++) evec->values[i * c + j] = g->values[i * k + j];
         }
-        for (; i < k; i++) {
-            ev->values[i] = 0.0;
-            for (int j = 0; j < c; j++) evec->values[i * c + j] = 0.0;
-        }
+        zeroFrom(i, evec, ev);
     }
     mvMatrixFree(g);
     return status;
