@@ -11,28 +11,24 @@ namespace {
 
 const double kDist[4] = {318.5, 263.5, 26.2, 0.98};
 
-void BM_Observ2Ideal(benchmark::State &state)
+using DistortionMap = int (*)(const double[4], double, double, double *, double *);
+
+// One point per iteration, along a line across a 640-pixel frame and back to its start.
+void mapPoints(benchmark::State &state, DistortionMap map)
 {
-    double x = 0.0, ix, iy;
+    double x = 0.0, u, v;
     for (auto _ : state) {
-        mvParamObserv2Ideal(kDist, x, 0.37 * x, &ix, &iy);
-        benchmark::DoNotOptimize(ix);
-        benchmark::DoNotOptimize(iy);
+        map(kDist, x, 0.37 * x, &u, &v);
+        benchmark::DoNotOptimize(u);
+        benchmark::DoNotOptimize(v);
         x = (x >= 640.0) ? 0.0 : x + 1.0;
     }
 }
+
+void BM_Observ2Ideal(benchmark::State &state) { mapPoints(state, mvParamObserv2Ideal); }
 BENCHMARK(BM_Observ2Ideal);
 
-void BM_Ideal2Observ(benchmark::State &state)
-{
-    double x = 0.0, ox, oy;
-    for (auto _ : state) {
-        mvParamIdeal2Observ(kDist, x, 0.37 * x, &ox, &oy);
-        benchmark::DoNotOptimize(ox);
-        benchmark::DoNotOptimize(oy);
-        x = (x >= 640.0) ? 0.0 : x + 1.0;
-    }
-}
+void BM_Ideal2Observ(benchmark::State &state) { mapPoints(state, mvParamIdeal2Observ); }
 BENCHMARK(BM_Ideal2Observ);
 
 // Direction of one marker edge from its border points (rows x 2).
