@@ -1,6 +1,8 @@
 // Camera parameter file (big-endian records), rescaling, installation, printout.
 #include <MV/mv.h>
 
+#include "image_files.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -10,15 +12,9 @@
 #include <iterator>
 #include <string>
 #include <sys/stat.h>
-#include <unistd.h>
 #include <vector>
 
 namespace {
-
-std::string tempPath(const std::string &name)
-{
-    return testing::TempDir() + "mvparam_" + std::to_string(getpid()) + "_" + name;
-}
 
 std::vector<unsigned char> readBytes(const std::string &path)
 {
@@ -89,7 +85,8 @@ MVSParam sampleSParam()
 
 TEST(ParamFile, RoundTripIsBitExactAndBigEndian)
 {
-    std::string path = tempPath("three.dat");
+    mvtest::TempDir tmp;
+    std::string path = tmp.File("three.dat");
     MVParam a = sampleParam(0), b = sampleParam(1), c = sampleParam(2);
     MVParam a0 = a, b0 = b, c0 = c;
     ASSERT_EQ(mvParamSave(path.c_str(), 3, &a, &b, &c), 0);
@@ -117,7 +114,6 @@ TEST(ParamFile, RoundTripIsBitExactAndBigEndian)
     MVParam one;
     EXPECT_EQ(mvParamLoad(path.c_str(), 1, &one), 0);
     EXPECT_EQ(std::memcmp(&one, &a0, sizeof a0), 0);
-    std::remove(path.c_str());
 }
 
 TEST(ParamFile, LoadDecodesHandMadeFile)
@@ -132,7 +128,8 @@ TEST(ParamFile, LoadDecodesHandMadeFile)
         rec.insert(rec.end(), d.begin(), d.end());
     }
     ASSERT_EQ(rec.size(), 136u);
-    std::string path = tempPath("hand.dat");
+    mvtest::TempDir tmp;
+    std::string path = tmp.File("hand.dat");
     writeBytes(path, rec);
     MVParam p;
     ASSERT_EQ(mvParamLoad(path.c_str(), 1, &p), 0);
@@ -141,12 +138,12 @@ TEST(ParamFile, LoadDecodesHandMadeFile)
     EXPECT_EQ(p.mat[0][0], 1.0);
     EXPECT_EQ(p.mat[2][3], -5.5);
     EXPECT_EQ(p.dist_factor[3], 1.0);
-    std::remove(path.c_str());
 }
 
 TEST(ParamFile, LoadAndSaveFailures)
 {
-    std::string path = tempPath("fail.dat");
+    mvtest::TempDir tmp;
+    std::string path = tmp.File("fail.dat");
     MVParam a = sampleParam(0), b = sampleParam(1);
     for (int num : {0, -1}) {
         EXPECT_EQ(mvParamSave(path.c_str(), num, &a), -1);
@@ -163,11 +160,10 @@ TEST(ParamFile, LoadAndSaveFailures)
     MVParam la, lb;
     EXPECT_EQ(mvParamLoad(path.c_str(), 2, &la, &lb), -1);
     EXPECT_EQ(std::memcmp(&la, &a, sizeof a), 0);
-    std::remove(path.c_str());
 
     // Writes that cannot complete: the records stay as they were.
     MVParam a0 = a, b0 = b;
-    std::string dir = tempPath("no_such_dir") + "/camera.dat";
+    std::string dir = tmp.File("no_such_dir/camera.dat");
     EXPECT_EQ(mvParamSave(dir.c_str(), 2, &a, &b), -1);
     if (exists("/dev/full")) {
         EXPECT_EQ(mvParamSave("/dev/full", 2, &a, &b), -1);
@@ -181,7 +177,8 @@ TEST(ParamFile, LoadAndSaveFailures)
 
 TEST(ParamFile, StereoRoundTripAndLayout)
 {
-    std::string path = tempPath("stereo.dat");
+    mvtest::TempDir tmp;
+    std::string path = tmp.File("stereo.dat");
     MVSParam s = sampleSParam(), s0 = s;
     ASSERT_EQ(mvsParamSave(path.c_str(), &s), 0);
     EXPECT_EQ(std::memcmp(&s, &s0, sizeof s), 0);
