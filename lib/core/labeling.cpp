@@ -63,32 +63,30 @@ inline void debugCell(unsigned char *dbg, size_t cell, unsigned char v)
     d[2] = v;
 }
 
+// Dark flags of n cells whose pixels lie Stride bytes apart from src on. Pixels
+// are read as whole 32-bit words (bytes 0..2 summed, byte 3 ignored), which lets
+// the compiler vectorise the loop.
+template <int Stride>
+void darkCells(const unsigned char *src, int n, int thr3, uint8_t *out)
+{
+    for (int i = 0; i < n; i++) {
+        uint32_t v;
+        std::memcpy(&v, src + static_cast<size_t>(i) * Stride, 4);
+        const int sum = static_cast<int>((v & 0xffu) + ((v >> 8) & 0xffu) + ((v >> 16) & 0xffu));
+        out[i] = sum <= thr3;
+    }
+}
+
 // Dark flags of grid row j: the frame row j * step, every step-th pixel.
 void rowFlags(const unsigned char *frame_row, int gw, int step, int thr3, uint8_t *dark)
 {
-    // Cells 0 and gw - 1 are border cells; their flags are never read. Pixels are
-    // read as whole 32-bit words (bytes 0..2 summed, byte 3 ignored), which lets
-    // the compiler vectorise the loop.
+    // Cells 0 and gw - 1 are border cells; their flags are never read.
     const int n = gw - 2;
-    uint8_t *out = dark + 1;
     if (n > 0) {
-        if (step == 1) {
-            const unsigned char *src = frame_row + 4;
-            for (int i = 0; i < n; i++) {
-                uint32_t v;
-                std::memcpy(&v, src + static_cast<size_t>(i) * 4, 4);
-                const int sum = static_cast<int>((v & 0xffu) + ((v >> 8) & 0xffu) + ((v >> 16) & 0xffu));
-                out[i] = sum <= thr3;
-            }
-        } else {
-            const unsigned char *src = frame_row + 8;
-            for (int i = 0; i < n; i++) {
-                uint32_t v;
-                std::memcpy(&v, src + static_cast<size_t>(i) * 8, 4);
-                const int sum = static_cast<int>((v & 0xffu) + ((v >> 8) & 0xffu) + ((v >> 16) & 0xffu));
-                out[i] = sum <= thr3;
-            }
-        }
+        if (step == 1)
+            darkCells<4>(frame_row + 4, n, thr3, dark + 1);
+        else
+            darkCells<8>(frame_row + 8, n, thr3, dark + 1);
     }
     // Padding so that the eight-cell skip below never reads stale flags.
     std::memset(dark + gw - 1, 0, 9);
