@@ -93,6 +93,15 @@ Point2 vertexPoint(const MVMarkerInfo2 &m, int k)
     return Point2{static_cast<double>(m.contour_x[m.vertex[k]]), static_cast<double>(m.contour_y[m.vertex[k]])};
 }
 
+// The border cells at vertex[0..3] are want[0..3].
+void expectCornerCells(const MVMarkerInfo2 &m, const int want[4][2])
+{
+    for (int k = 0; k < 4; k++) {
+        EXPECT_EQ(m.contour_x[m.vertex[k]], want[k][0]) << k;
+        EXPECT_EQ(m.contour_y[m.vertex[k]], want[k][1]) << k;
+    }
+}
+
 }  // namespace
 
 TEST_F(Candidates, AxisAlignedSquare)
@@ -110,10 +119,7 @@ TEST_F(Candidates, AxisAlignedSquare)
     // Point 0 is the cell farthest from the start (top-left): the bottom-right
     // corner; then clockwise: bottom-left, top-left (w), top-right.
     const int want[4][2] = {{159, 139}, {100, 139}, {100, 80}, {159, 80}};
-    for (int k = 0; k < 4; k++) {
-        EXPECT_EQ(m.contour_x[m.vertex[k]], want[k][0]) << k;
-        EXPECT_EQ(m.contour_y[m.vertex[k]], want[k][1]) << k;
-    }
+    expectCornerCells(m, want);
     for (int k = 0; k + 1 < m.contour_len; k++) {
         const int x = m.contour_x[k], y = m.contour_y[k];
         EXPECT_TRUE(x == 100 || x == 159 || y == 80 || y == 139) << x << "," << y;
@@ -327,10 +333,7 @@ TEST_F(Candidates, HalfResolutionScalesBack)
         ASSERT_EQ(m.contour_y[k] % 2, 0);
     }
     const int want[4][2] = {{298, 248}, {200, 248}, {200, 150}, {298, 150}};
-    for (int k = 0; k < 4; k++) {
-        EXPECT_EQ(m.contour_x[m.vertex[k]], want[k][0]);
-        EXPECT_EQ(m.contour_y[m.vertex[k]], want[k][1]);
-    }
+    expectCornerCells(m, want);
 }
 
 TEST_F(Candidates, TracerFailureMessages)

@@ -26,7 +26,6 @@ protected:
         saved_ = mvParam;
         saved_s_ = mvsParam;
         MVParam install = cam_;
-        mvInitCparam(&install);
         // Both images of the stereo pair through the same camera.
         MVSParam stereo;
         std::memset(&stereo, 0, sizeof stereo);

@@ -44,14 +44,6 @@ const double kIdentity[4] = {0.0, 0.0, 0.0, 1.0};
 
 double line_residual(const double l[3], double x, double y) { return l[0] * x + l[1] * y + l[2]; }
 
-// Forward lens model: ideal to observed.
-void ideal_to_observed(const double f[4], double ix, double iy, double *ox, double *oy) {
-    double dx = (ix - f[0]) * f[3], dy = (iy - f[1]) * f[3];
-    double r = 1.0 - f[2] / 1e8 * (dx * dx + dy * dy);
-    *ox = f[0] + dx * r;
-    *oy = f[1] + dy * r;
-}
-
 TEST(GetLineFit, AxisSquareGivesExactUnitLinesAndCorners) {
     Chain c = make_chain(kSquare, 100);
     double line[4][3], v[4][2];
@@ -124,8 +116,8 @@ TEST(GetLineFit, UsesTheDistortionFactorsGiven) {
         d.vertex[k] = (int)d.x.size();
         for (int i = 0; i < 400; i++) {
             double t = i / 400.0, ox, oy;
-            ideal_to_observed(barrel, ideal[k][0] + (ideal[(k + 1) % 4][0] - ideal[k][0]) * t,
-                              ideal[k][1] + (ideal[(k + 1) % 4][1] - ideal[k][1]) * t, &ox, &oy);
+            mvtest::idealToObserved(barrel, ideal[k][0] + (ideal[(k + 1) % 4][0] - ideal[k][0]) * t,
+                                    ideal[k][1] + (ideal[(k + 1) % 4][1] - ideal[k][1]) * t, &ox, &oy);
             d.x.push_back((int)std::lround(ox));
             d.y.push_back((int)std::lround(oy));
         }
