@@ -65,7 +65,8 @@ int mvGetLineFit(const int *x_coord, const int *y_coord, int /*contour_len*/, co
     MVVec *ev = alloc_vec_or_die(2);
     MVVec *mean = alloc_vec_or_die(2);
 
-    for (int k = 0; k < 4; k++) {
+    bool fitted = true;
+    for (int k = 0; k < 4 && fitted; k++) {
         int s = vertex[k];
         int e = vertex[k + 1];
         // Leave out about 5 % of the edge at each end, where the corners round off.
@@ -74,10 +75,8 @@ int mvGetLineFit(const int *x_coord, const int *y_coord, int /*contour_len*/, co
         int last = (int)(e - t);
         int n = last - first + 1;
         if (n < 2) {
-            mvMatrixFree(evec);
-            mvVecFree(ev);
-            mvVecFree(mean);
-            return -1;
+            fitted = false;
+            break;
         }
         MVMatrix *points = alloc_matrix_or_die(n, 2);
         for (int r = 0; r < n; r++) {
@@ -85,21 +84,19 @@ int mvGetLineFit(const int *x_coord, const int *y_coord, int /*contour_len*/, co
                                 &points->values[r * 2], &points->values[r * 2 + 1]);
         }
         if (mvMatrixPCA(points, evec, ev, mean) < 0) {
-            mvMatrixFree(points);
-            mvMatrixFree(evec);
-            mvVecFree(ev);
-            mvVecFree(mean);
-            return -1;
+            fitted = false;
+        } else {
+            // The first eigenvector is the edge direction; its normal is the line's (a, b).
+            line[k][0] = evec->values[1];
+            line[k][1] = -evec->values[0];
+            line[k][2] = -(line[k][0] * mean->values[0] + line[k][1] * mean->values[1]);
         }
-        // The first eigenvector is the edge direction; its normal is the line's (a, b).
-        line[k][0] = evec->values[1];
-        line[k][1] = -evec->values[0];
-        line[k][2] = -(line[k][0] * mean->values[0] + line[k][1] * mean->values[1]);
         mvMatrixFree(points);
     }
     mvMatrixFree(evec);
     mvVecFree(ev);
     mvVecFree(mean);
+    if (!fitted) return -1;
 
     for (int k = 0; k < 4; k++) {
         int p = (k + 3) % 4;
