@@ -13,9 +13,6 @@
 
 namespace mvdshow {
 
-HRESULT CreateCaptureFilter(std::unique_ptr<mvsrc::FrameSource> source, const std::string& name, REFIID iid,
-                            void** object);
-
 namespace {
 
 // An owned media type with its format block.
@@ -292,13 +289,7 @@ class Graph : public IGraphBuilder, public IMediaControl, public IMediaEvent {
     if (!event_code) return E_POINTER;
     *event_code = 0;
     if (!running_) return VFW_E_WRONG_STATE;
-    std::vector<Filter*> sources;
-    for (Filter* f : filters_) {
-      bool feeds = false;
-      for (auto& p : f->pins()) feeds = feeds || (p->dir() == PINDIR_OUTPUT && p->peer());
-      if (feeds && f->IsSource()) sources.push_back(f);
-    }
-    if (sources.empty()) return E_ABORT;  // nothing would ever complete
+    if (std::none_of(filters_.begin(), filters_.end(), FeedsStream)) return E_ABORT;  // nothing would ever complete
     using Clock = std::chrono::steady_clock;
     const auto deadline = Clock::now() + std::chrono::milliseconds(timeout_ms < 0 ? 0 : timeout_ms);
     for (;;) {
@@ -314,7 +305,8 @@ class Graph : public IGraphBuilder, public IMediaControl, public IMediaEvent {
         if (ms < 0) return E_ABORT;
         left = static_cast<int>(ms);
       }
-      for (Filter* f : sources) {
+      for (Filter* f : filters_) {
+        if (!FeedsStream(f)) continue;
         const HRESULT hr = f->Produce(left);
         if (hr == E_ABORT) return E_ABORT;
         if (FAILED(hr)) {
@@ -329,6 +321,15 @@ class Graph : public IGraphBuilder, public IMediaControl, public IMediaEvent {
   std::vector<Filter*> filters_;  // each holds a reference
   bool running_ = false;
   RefCount refs_;
+
+  // A source filter with a connected output pin.
+  static bool FeedsStream(Filter* f) {
+    if (!f->IsSource()) return false;
+    for (auto& p : f->pins()) {
+      if (p->dir() == PINDIR_OUTPUT && p->peer()) return true;
+    }
+    return false;
+  }
 };
 
 // ---------------------------------------------------------------------------
@@ -460,10 +461,16 @@ class CaptureFilter : public Filter {
     Pin* out = pins_[0].get();
     if (!out->peer()) return VFW_E_NOT_CONNECTED;
     if (!source_->Next(frame_, timeout_ms)) return timeout_ms >= 0 ? E_ABORT : E_FAIL;
-    // The sample holds the picture turned by a half: last pixel first.
+    // The sample holds the picture turned by a half: last pixel first,
+    // written from the end down (a loop the compiler turns into wide moves).
     const size_t n = frame_.size() / 4;
     sample_.resize(n * 4);
-    for (size_t i = 0; i < n; i++) std::memcpy(&sample_[(n - 1 - i) * 4], &frame_[i * 4], 4);
+    const unsigned char* from = frame_.data();
+    unsigned char* to = sample_.data() + n * 4;
+    for (size_t i = 0; i < n; i++, from += 4) {
+      to -= 4;
+      std::memcpy(to, from, 4);
+    }
     out->Deliver(sample_.data(), sample_.size());
     return S_OK;
   }
@@ -536,13 +543,6 @@ class CaptureFilter : public Filter {
   std::vector<unsigned char> frame_, sample_;
   bool running_ = false;
 };
-
-template <class T>
-HRESULT Answer(T* object, REFIID iid, void** out) {
-  const HRESULT hr = object->QueryInterface(iid, out);
-  object->Release();  // the creation reference
-  return hr;
-}
 
 }  // namespace
 
