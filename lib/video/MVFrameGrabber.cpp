@@ -167,28 +167,39 @@ void MVFrameGrabber::Init(int deviceId, bool displayProperties) {
   initialized = true;
 }
 
-void MVFrameGrabber::BindFilter(int deviceId, IBaseFilter** pFilter) {
-  if (deviceId < 0) return;
+// The enumerator of the video input devices, reset to the first; false when
+// there is no device enumerator or no device.
+static bool EnumVideoInputs(ComPtr<IEnumMoniker>& enumMoniker) {
   ComPtr<ICreateDevEnum> devEnum;
   if (CoCreateInstance(CLSID_SystemDeviceEnum, NULL, CLSCTX_INPROC_SERVER, IID_ICreateDevEnum,
                        reinterpret_cast<void**>(&devEnum)) != S_OK) {
-    return;
+    return false;
   }
-  ComPtr<IEnumMoniker> enumMoniker;
-  if (devEnum->CreateClassEnumerator(CLSID_VideoInputDeviceCategory, &enumMoniker, 0) != S_OK) return;
+  if (devEnum->CreateClassEnumerator(CLSID_VideoInputDeviceCategory, &enumMoniker, 0) != S_OK) return false;
   enumMoniker->Reset();
+  return true;
+}
+
+// Reads the device's friendly name into name; true when it could be read, and
+// then the caller clears name.
+static bool ReadFriendlyName(IMoniker* moniker, VARIANT* name) {
+  ComPtr<IPropertyBag> bag;
+  if (FAILED(moniker->BindToStorage(NULL, NULL, IID_IPropertyBag, reinterpret_cast<void**>(&bag)))) return false;
+  VariantInit(name);
+  name->vt = VT_BSTR;
+  return bag->Read(L"FriendlyName", name, NULL) == S_OK;
+}
+
+void MVFrameGrabber::BindFilter(int deviceId, IBaseFilter** pFilter) {
+  if (deviceId < 0) return;
+  ComPtr<IEnumMoniker> enumMoniker;
+  if (!EnumVideoInputs(enumMoniker)) return;
   IMoniker* moniker = NULL;
   for (int index = 0; index <= deviceId && enumMoniker->Next(1, &moniker, NULL) == S_OK; index++) {
-    IPropertyBag* bag = NULL;
-    if (SUCCEEDED(moniker->BindToStorage(NULL, NULL, IID_IPropertyBag, reinterpret_cast<void**>(&bag)))) {
-      VARIANT name;
-      VariantInit(&name);
-      name.vt = VT_BSTR;
-      if (bag->Read(L"FriendlyName", &name, NULL) == S_OK) {
-        if (index == deviceId) moniker->BindToObject(NULL, NULL, IID_IBaseFilter, reinterpret_cast<void**>(pFilter));
-        VariantClear(&name);
-      }
-      bag->Release();
+    VARIANT name;
+    if (ReadFriendlyName(moniker, &name)) {
+      if (index == deviceId) moniker->BindToObject(NULL, NULL, IID_IBaseFilter, reinterpret_cast<void**>(pFilter));
+      VariantClear(&name);
     }
     moniker->Release();
   }
@@ -198,37 +209,25 @@ void MVFrameGrabber::EnumDevices(DeviceInfo* head) {
   if (!head) return;
   DeviceInfo* current = head;
   int count = 0;
-  ComPtr<ICreateDevEnum> devEnum;
-  if (CoCreateInstance(CLSID_SystemDeviceEnum, NULL, CLSCTX_INPROC_SERVER, IID_ICreateDevEnum,
-                       reinterpret_cast<void**>(&devEnum)) != S_OK) {
-    return;
-  }
   ComPtr<IEnumMoniker> enumMoniker;
-  if (devEnum->CreateClassEnumerator(CLSID_VideoInputDeviceCategory, &enumMoniker, 0) != S_OK) return;
-  enumMoniker->Reset();
+  if (!EnumVideoInputs(enumMoniker)) return;
   IMoniker* moniker = NULL;
   while (enumMoniker->Next(1, &moniker, NULL) == S_OK) {
-    IPropertyBag* bag = NULL;
-    if (SUCCEEDED(moniker->BindToStorage(NULL, NULL, IID_IPropertyBag, reinterpret_cast<void**>(&bag)))) {
-      VARIANT name;
-      VariantInit(&name);
-      name.vt = VT_BSTR;
-      if (bag->Read(L"FriendlyName", &name, NULL) == S_OK) {
-        if (current->index != -1) {
-          DeviceInfo* entry = new DeviceInfo;
-          delete current->next;  // a list filled before is replaced, not leaked
-          current->next = entry;
-          current = entry;
-        }
-        current->index = count++;
-        // Names too long for the buffer keep the whole characters that fit.
-        char ansi[2048] = {0};
-        WideCharToMultiByte(CP_ACP, 0, name.bstrVal, -1, ansi, sizeof ansi, NULL, NULL);
-        ansi[sizeof ansi - 1] = '\0';
-        current->friendlyName = ansi;
-        VariantClear(&name);
+    VARIANT name;
+    if (ReadFriendlyName(moniker, &name)) {
+      if (current->index != -1) {
+        DeviceInfo* entry = new DeviceInfo;
+        delete current->next;  // a list filled before is replaced, not leaked
+        current->next = entry;
+        current = entry;
       }
-      bag->Release();
+      current->index = count++;
+      // Names too long for the buffer keep the whole characters that fit.
+      char ansi[2048] = {0};
+      WideCharToMultiByte(CP_ACP, 0, name.bstrVal, -1, ansi, sizeof ansi, NULL, NULL);
+      ansi[sizeof ansi - 1] = '\0';
+      current->friendlyName = ansi;
+      VariantClear(&name);
     }
     moniker->Release();
   }

@@ -8,13 +8,9 @@
 
 namespace mvdshow {
 
-HRESULT CreateCaptureFilter(std::unique_ptr<mvsrc::FrameSource> source, const std::string& name, REFIID iid,
-                            void** object);
-
 namespace {
 
 const std::vector<DeviceDesc>* test_devices = nullptr;
-
 
 class DeviceBag : public Single<IPropertyBag> {
  public:
@@ -114,11 +110,6 @@ std::vector<DeviceDesc> VideoInputDevices() {
 
 void SetDeviceListForTesting(const std::vector<DeviceDesc>* devices) { test_devices = devices; }
 
-HRESULT CreateSystemDeviceEnum(REFIID iid, void** object) {
-  DeviceEnumerator* e = new DeviceEnumerator;
-  const HRESULT hr = e->QueryInterface(iid, object);
-  e->Release();
-  return hr;
-}
+HRESULT CreateSystemDeviceEnum(REFIID iid, void** object) { return Answer(new DeviceEnumerator, iid, object); }
 
 }  // namespace mvdshow

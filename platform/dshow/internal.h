@@ -3,9 +3,14 @@
 #define MV_PLATFORM_DSHOW_INTERNAL_H
 
 #include <atomic>
+#include <memory>
 #include <string>
 
 #include "dshow/dshow.h"
+
+namespace mvsrc {
+class FrameSource;
+}
 
 namespace mvdshow {
 
@@ -57,10 +62,22 @@ class Single : public I {
   RefCount refs_;
 };
 
+// Answers interface iid of a newly created object, whose creation reference
+// is given up: the object lives on only when the answer holds it.
+template <class T>
+HRESULT Answer(T* object, REFIID iid, void** out) {
+  const HRESULT hr = object->QueryInterface(iid, out);
+  object->Release();  // the creation reference
+  return hr;
+}
+
 HRESULT CreateFilterGraph(REFIID iid, void** object);
 HRESULT CreateSampleGrabber(REFIID iid, void** object);
 HRESULT CreateNullRenderer(REFIID iid, void** object);
 HRESULT CreateSystemDeviceEnum(REFIID iid, void** object);
+// The capture filter of a video input device named name, delivering source.
+HRESULT CreateCaptureFilter(std::unique_ptr<mvsrc::FrameSource> source, const std::string& name, REFIID iid,
+                            void** object);
 
 std::wstring Widen(const std::string& utf8);
 std::string Narrow(const wchar_t* text);

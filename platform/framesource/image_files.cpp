@@ -90,39 +90,32 @@ bool ReadPpm(std::FILE* f, int& width, int& height, std::vector<unsigned char>& 
   auto scale = [maxval](long v) {
     return static_cast<unsigned char>((v * 255 + maxval / 2) / maxval);
   };
-  if (magic[1] == '6') {
-    const size_t bytes = n * 3 * (wide ? 2 : 1);
-    std::vector<unsigned char> raw(bytes);
-    if (std::fread(raw.data(), 1, bytes, f) != bytes) {
+  // Binary samples are read in one go; plain ones are numbers, read in turn.
+  const bool binary = magic[1] == '6';
+  std::vector<unsigned char> raw;
+  if (binary) {
+    raw.resize(n * 3 * (wide ? 2 : 1));
+    if (std::fread(raw.data(), 1, raw.size(), f) != raw.size()) {
       err = "PPM data cut short";
       return false;
     }
-    for (size_t i = 0; i < n; i++) {
-      long rgb[3];
-      for (int k = 0; k < 3; k++) {
-        rgb[k] = wide ? (raw[(i * 3 + k) * 2] << 8 | raw[(i * 3 + k) * 2 + 1]) : raw[i * 3 + k];
-        if (rgb[k] > maxval) rgb[k] = maxval;
+  }
+  for (size_t i = 0; i < n; i++) {
+    long rgb[3];
+    for (int k = 0; k < 3; k++) {
+      const size_t at = i * 3 + k;
+      if (binary) {
+        rgb[k] = wide ? (raw[at * 2] << 8 | raw[at * 2 + 1]) : raw[at];
+      } else if (!PpmNumber(f, rgb[k])) {
+        err = "PPM data cut short";
+        return false;
       }
-      bgra[i * 4 + 0] = scale(rgb[2]);
-      bgra[i * 4 + 1] = scale(rgb[1]);
-      bgra[i * 4 + 2] = scale(rgb[0]);
-      bgra[i * 4 + 3] = 255;
+      if (rgb[k] > maxval) rgb[k] = maxval;
     }
-  } else {
-    for (size_t i = 0; i < n; i++) {
-      long rgb[3];
-      for (int k = 0; k < 3; k++) {
-        if (!PpmNumber(f, rgb[k])) {
-          err = "PPM data cut short";
-          return false;
-        }
-        if (rgb[k] > maxval) rgb[k] = maxval;
-      }
-      bgra[i * 4 + 0] = scale(rgb[2]);
-      bgra[i * 4 + 1] = scale(rgb[1]);
-      bgra[i * 4 + 2] = scale(rgb[0]);
-      bgra[i * 4 + 3] = 255;
-    }
+    bgra[i * 4 + 0] = scale(rgb[2]);
+    bgra[i * 4 + 1] = scale(rgb[1]);
+    bgra[i * 4 + 2] = scale(rgb[0]);
+    bgra[i * 4 + 3] = 255;
   }
   width = static_cast<int>(w);
   height = static_cast<int>(h);

@@ -40,6 +40,16 @@ std::string CardName(const v4l2_capability& cap) {
   return std::string(card, strnlen(card, sizeof cap.card));
 }
 
+// The description of memory-mapped capture buffer index.
+v4l2_buffer MappedBuffer(unsigned index) {
+  v4l2_buffer buf;
+  std::memset(&buf, 0, sizeof buf);
+  buf.type = V4L2_BUF_TYPE_VIDEO_CAPTURE;
+  buf.memory = V4L2_MEMORY_MMAP;
+  buf.index = index;
+  return buf;
+}
+
 class Camera : public FrameSource {
  public:
   explicit Camera(std::string device) : device_(std::move(device)) {}
@@ -77,11 +87,7 @@ class Camera : public FrameSource {
       req.memory = V4L2_MEMORY_MMAP;
       if (Xioctl(fd_, VIDIOC_REQBUFS, &req) != 0 || req.count < 1) return Fail("cannot get capture buffers");
       for (unsigned i = 0; i < req.count; i++) {
-        v4l2_buffer buf;
-        std::memset(&buf, 0, sizeof buf);
-        buf.type = V4L2_BUF_TYPE_VIDEO_CAPTURE;
-        buf.memory = V4L2_MEMORY_MMAP;
-        buf.index = i;
+        v4l2_buffer buf = MappedBuffer(i);
         if (Xioctl(fd_, VIDIOC_QUERYBUF, &buf) != 0) return Fail("cannot query a capture buffer");
         void* p = v4l2_mmap(nullptr, buf.length, PROT_READ | PROT_WRITE, MAP_SHARED, fd_, buf.m.offset);
         if (p == MAP_FAILED) return Fail("cannot map a capture buffer");
@@ -102,11 +108,7 @@ class Camera : public FrameSource {
   bool Start() override {
     if (streaming_ || buffers_.empty()) return true;
     for (unsigned i = 0; i < buffers_.size(); i++) {
-      v4l2_buffer buf;
-      std::memset(&buf, 0, sizeof buf);
-      buf.type = V4L2_BUF_TYPE_VIDEO_CAPTURE;
-      buf.memory = V4L2_MEMORY_MMAP;
-      buf.index = i;
+      v4l2_buffer buf = MappedBuffer(i);
       if (Xioctl(fd_, VIDIOC_QBUF, &buf) != 0) return Fail("cannot queue a capture buffer");
     }
     v4l2_buf_type type = V4L2_BUF_TYPE_VIDEO_CAPTURE;
@@ -189,9 +191,7 @@ class Camera : public FrameSource {
   }
 
   bool Dequeue(v4l2_buffer& buf) {
-    std::memset(&buf, 0, sizeof buf);
-    buf.type = V4L2_BUF_TYPE_VIDEO_CAPTURE;
-    buf.memory = V4L2_MEMORY_MMAP;
+    buf = MappedBuffer(0);
     return Xioctl(fd_, VIDIOC_DQBUF, &buf) == 0 && buf.index < buffers_.size();
   }
 
