@@ -2,10 +2,10 @@
 #include "frame_render.h"
 
 #include <gtest/gtest.h>
-#include <png.h>
+#include "framesource/frame_source.h"
+#include "image_files.h"
 
 #include <cmath>
-#include <cstdio>
 #include <cstring>
 #include <string>
 
@@ -224,17 +224,15 @@ TEST(FrameRenderShapes, MaskRectAndNoise) {
 TEST(FrameRenderPng, WritesAReadableFile) {
     Frame f = makeFrame(5, 3, bgr(10, 20, 30));
     setPixel(f, 4, 2, bgr(200, 100, 50));
-    const std::string path = testing::TempDir() + "frame_render_test.png";
+    TempDir dir;
+    const std::string path = dir.File("frame_render_test.png");
     ASSERT_TRUE(writePng(f, path));
-    png_image img;
-    std::memset(&img, 0, sizeof img);
-    img.version = PNG_IMAGE_VERSION;
-    ASSERT_NE(png_image_begin_read_from_file(&img, path.c_str()), 0);
-    EXPECT_EQ(img.width, 5u);
-    EXPECT_EQ(img.height, 3u);
-    img.format = PNG_FORMAT_BGRA;
-    std::vector<unsigned char> back(PNG_IMAGE_SIZE(img));
-    ASSERT_NE(png_image_finish_read(&img, nullptr, back.data(), 0, nullptr), 0);
+    int width = 0, height = 0;
+    std::vector<unsigned char> back;
+    std::string err;
+    ASSERT_TRUE(mvsrc::ReadImageFile(path, width, height, back, err)) << err;
+    EXPECT_EQ(width, 5);
+    EXPECT_EQ(height, 3);
+    ASSERT_EQ(back.size(), f.pixels.size());
     for (size_t i = 0; i < back.size(); i++) EXPECT_EQ(back[i], f.pixels[i]) << i;
-    std::remove(path.c_str());
 }
