@@ -25,10 +25,16 @@ void mapPoints(benchmark::State &state, DistortionMap map)
     }
 }
 
-void BM_Observ2Ideal(benchmark::State &state) { mapPoints(state, mvParamObserv2Ideal); }
+void BM_Observ2Ideal(benchmark::State &state)
+{
+    mapPoints(state, mvParamObserv2Ideal);
+}
 BENCHMARK(BM_Observ2Ideal);
 
-void BM_Ideal2Observ(benchmark::State &state) { mapPoints(state, mvParamIdeal2Observ); }
+void BM_Ideal2Observ(benchmark::State &state)
+{
+    mapPoints(state, mvParamIdeal2Observ);
+}
 BENCHMARK(BM_Ideal2Observ);
 
 // Direction of one marker edge from its border points (rows x 2).

@@ -20,7 +20,8 @@ using namespace mvtest;
 const int kThresh = 100;
 const int kPatterns = 10;
 
-std::vector<Picture> &pictures() {
+std::vector<Picture> &pictures()
+{
     static std::vector<Picture> pics = [] {
         std::vector<Picture> p;
         for (int i = 0; i < kPatterns; i++) p.push_back(randomBlockPicture(100 + i));
@@ -29,13 +30,15 @@ std::vector<Picture> &pictures() {
     return pics;
 }
 
-void install(int xsize, int ysize) {
+void install(int xsize, int ysize)
+{
     MVParam cam = testCamera(xsize, ysize);
     mvInitCparam(&cam);
 }
 
 void add_marker(Frame &f, const MVParam &cam, const Picture *pic, double az, double tx, double ty,
-                double tz) {
+                double tz)
+{
     double trans[3][4];
     facingPose(12, -8, az, tx, ty, tz, trans);
     MarkerLook look;
@@ -46,7 +49,8 @@ void add_marker(Frame &f, const MVParam &cam, const Picture *pic, double az, dou
 }
 
 // Learns the ten patterns once, from frontal markers in a 640x480 frame.
-bool load_patterns() {
+bool load_patterns()
+{
     static int loaded = -1;
     if (loaded >= 0) return loaded == kPatterns;
     loaded = 0;
@@ -76,7 +80,8 @@ bool load_patterns() {
 
 enum Scene { kOne, kTen, kCluttered };
 
-Frame make_scene(int xsize, int ysize, Scene scene) {
+Frame make_scene(int xsize, int ysize, Scene scene)
+{
     MVParam cam = testCamera(xsize, ysize);
     Frame f = makeFrame(xsize, ysize, gray(215));
     std::mt19937 rng(5);
@@ -110,13 +115,15 @@ Frame make_scene(int xsize, int ysize, Scene scene) {
     return f;
 }
 
-void BM_DetectMarker(benchmark::State &state, int xsize, int ysize, Scene scene, int proc_mode) {
+void BM_DetectMarker(benchmark::State &state, int xsize, int ysize, Scene scene, int proc_mode)
+{
     if (!load_patterns()) {
         state.SkipWithError("patterns could not be learnt");
         return;
     }
     static std::map<std::string, Frame> frames;
-    std::string key = std::to_string(xsize) + "x" + std::to_string(ysize) + "/" + std::to_string(scene);
+    std::string key =
+        std::to_string(xsize) + "x" + std::to_string(ysize) + "/" + std::to_string(scene);
     if (frames.find(key) == frames.end()) frames[key] = make_scene(xsize, ysize, scene);
     const Frame &f = frames[key];
     install(xsize, ysize);
@@ -137,7 +144,7 @@ void BM_DetectMarker(benchmark::State &state, int xsize, int ysize, Scene scene,
     mvImageProcMode = 0;
 }
 
-#define MV_DETECT_BENCH(name, w, h, scene, mode) \
+#define MV_DETECT_BENCH(name, w, h, scene, mode)                                                   \
     BENCHMARK_CAPTURE(BM_DetectMarker, name, w, h, scene, mode)->Unit(benchmark::kMicrosecond)
 
 MV_DETECT_BENCH(640x480_1marker_full, 640, 480, kOne, 0);

@@ -47,9 +47,18 @@ void showFrames(benchmark::State &state, int drawMode, int texmapMode, int xwin,
     state.SetItemsProcessed(state.iterations());
 }
 
-void BM_PixelDrawing(benchmark::State &state) { showFrames(state, 0, 0, 0, 0); }
-void BM_TexturedCompiledMesh(benchmark::State &state) { showFrames(state, 1, 0, 0, 0); }
-void BM_TexturedHalfRows(benchmark::State &state) { showFrames(state, 1, 1, 0, 0); }
+void BM_PixelDrawing(benchmark::State &state)
+{
+    showFrames(state, 0, 0, 0, 0);
+}
+void BM_TexturedCompiledMesh(benchmark::State &state)
+{
+    showFrames(state, 1, 0, 0, 0);
+}
+void BM_TexturedHalfRows(benchmark::State &state)
+{
+    showFrames(state, 1, 1, 0, 0);
+}
 
 BENCHMARK(BM_PixelDrawing)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_TexturedCompiledMesh)->Unit(benchmark::kMicrosecond);

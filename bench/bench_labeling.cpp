@@ -60,7 +60,8 @@ void useFrame(const Frame &f, int mode)
 
 void BM_SumBytes(benchmark::State &state)
 {
-    const Frame &f = scene(kMarkers, static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
+    const Frame &f =
+        scene(kMarkers, static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
     const unsigned char *p = f.data();
     const size_t n = f.pixels.size();
     for (auto _ : state) {
@@ -91,7 +92,8 @@ void BM_Labeling(benchmark::State &state)
         benchmark::DoNotOptimize(img);
     }
     state.counters["regions"] = num;
-    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(f.pixels.size()));
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) *
+                            static_cast<int64_t>(f.pixels.size()));
 }
 
 void BM_DetectMarker2(benchmark::State &state)
@@ -101,7 +103,8 @@ void BM_DetectMarker2(benchmark::State &state)
     useFrame(f, static_cast<int>(state.range(3)));
     int num = 0, *area = nullptr, *clip = nullptr, *ref = nullptr;
     double *pos = nullptr;
-    int16_t *img = mvLabeling(const_cast<unsigned char *>(f.data()), 100, &num, &area, &pos, &clip, &ref);
+    int16_t *img =
+        mvLabeling(const_cast<unsigned char *>(f.data()), 100, &num, &area, &pos, &clip, &ref);
     if (img == nullptr || num == 0) {
         state.SkipWithError("labeling found nothing");
         return;
@@ -117,7 +120,8 @@ void BM_DetectMarker2(benchmark::State &state)
 void sizes(benchmark::internal::Benchmark *b)
 {
     b->ArgNames({"w", "h"});
-    for (auto wh : {std::make_pair(640, 480), std::make_pair(1280, 720)}) b->Args({wh.first, wh.second});
+    for (auto wh : {std::make_pair(640, 480), std::make_pair(1280, 720)})
+        b->Args({wh.first, wh.second});
 }
 
 void scenes(benchmark::internal::Benchmark *b)
@@ -128,7 +132,7 @@ void scenes(benchmark::internal::Benchmark *b)
             for (int mode : {0, 1}) b->Args({wh.first, wh.second, sc, mode});
 }
 
-}  // namespace
+} // namespace
 
 BENCHMARK(BM_SumBytes)->Apply(sizes);
 BENCHMARK(BM_Labeling)->Apply(scenes);

@@ -17,7 +17,8 @@ namespace {
 MVMarkerInfo benchRecord(const MVParam &cam, double spin_deg)
 {
     double conv[3][4];
-    posefix::markerPose(posefix::deg(spin_deg), posefix::deg(30), posefix::deg(40), 25, -15, 450, conv);
+    posefix::markerPose(posefix::deg(spin_deg), posefix::deg(30), posefix::deg(40), 25, -15, 450,
+                        conv);
     const double center[2] = {0, 0};
     return posefix::markerRecord(cam.mat, conv, center, 80, 0, 0.3);
 }
@@ -100,8 +101,8 @@ void BM_DetectAndFit(benchmark::State &state)
     {
         mvtest::TempDir dir;
         const std::string path = dir.File("patt");
-        if (!dir.path().empty() && mvDetectMarkerLite(lf.data(), 100, &info, &num) == 0 && num == 1 &&
-            mvSavePatt(lf.data(), &info[0], path.c_str()) == 0)
+        if (!dir.path().empty() && mvDetectMarkerLite(lf.data(), 100, &info, &num) == 0 &&
+            num == 1 && mvSavePatt(lf.data(), &info[0], path.c_str()) == 0)
             slot = mvLoadPatt(path.c_str());
     }
     if (slot < 0) {

@@ -19,16 +19,19 @@ void expectRotNear(const double a[3][3], const double b[3][3], double tol)
 
 // Summed squared distance between the targets and the points projected
 // through the 3x4 matrix combo.
-double comboError(const double combo[3][4], const double pos3d[][3], const double pos2d[][2], int num)
+double comboError(const double combo[3][4], const double pos3d[][3], const double pos2d[][2],
+                  int num)
 {
     double err = 0.0;
     for (int i = 0; i < num; i++) {
         double h = combo[2][0] * pos3d[i][0] + combo[2][1] * pos3d[i][1] +
                    combo[2][2] * pos3d[i][2] + combo[2][3];
         double x = (combo[0][0] * pos3d[i][0] + combo[0][1] * pos3d[i][1] +
-                    combo[0][2] * pos3d[i][2] + combo[0][3]) / h;
+                    combo[0][2] * pos3d[i][2] + combo[0][3]) /
+                   h;
         double y = (combo[1][0] * pos3d[i][0] + combo[1][1] * pos3d[i][1] +
-                    combo[1][2] * pos3d[i][2] + combo[1][3]) / h;
+                    combo[1][2] * pos3d[i][2] + combo[1][3]) /
+                   h;
         double dx = pos2d[i][0] - x, dy = pos2d[i][1] - y;
         err += dx * dx + dy * dy;
     }
@@ -50,8 +53,8 @@ double plainSearch(double rot[3][3], double trans[3], double cpara[3][4], double
             for (int t2 = -1; t2 <= 1; t2++)
                 for (int t3 = -1; t3 <= 1; t3++) {
                     double combo[3][4];
-                    mvGetNewMatrix(a + t1 * step, b + t2 * step, c + t3 * step, trans, nullptr, cpara,
-                                   combo);
+                    mvGetNewMatrix(a + t1 * step, b + t2 * step, c + t3 * step, trans, nullptr,
+                                   cpara, combo);
                     double err = comboError(combo, pos3d, pos2d, num);
                     if (err < minerr) {
                         minerr = err;
@@ -85,7 +88,8 @@ double summedError(double rot[3][3], double trans[3], double cpara[3][4], double
     for (int i = 0; i < num; i++) {
         double x[2];
         project(cpara, conv, pos3d[i], x);
-        e += (pos2d[i][0] - x[0]) * (pos2d[i][0] - x[0]) + (pos2d[i][1] - x[1]) * (pos2d[i][1] - x[1]);
+        e += (pos2d[i][0] - x[0]) * (pos2d[i][0] - x[0]) +
+             (pos2d[i][1] - x[1]) * (pos2d[i][1] - x[1]);
     }
     return e;
 }
@@ -96,7 +100,8 @@ struct SearchScene {
     double conv[3][4];
     double rot[3][3];
     double trans[3];
-    double pos3d[6][3] = {{-40, 40, 0}, {40, 40, 0}, {40, -40, 0}, {-40, -40, 0}, {0, 0, 30}, {10, -20, -15}};
+    double pos3d[6][3] = {{-40, 40, 0},  {40, 40, 0}, {40, -40, 0},
+                          {-40, -40, 0}, {0, 0, 30},  {10, -20, -15}};
     double pos2d[6][2];
     SearchScene()
     {
@@ -202,10 +207,12 @@ TEST(ProjectionMatrix, WithAndWithoutExtraTransform)
     mvGetNewMatrix(a, b, c, trans, nullptr, cpara, ret);
     for (int j = 0; j < 3; j++) {
         for (int i = 0; i < 3; i++)
-            EXPECT_NEAR(ret[j][i], cpara[j][0] * r[0][i] + cpara[j][1] * r[1][i] + cpara[j][2] * r[2][i],
+            EXPECT_NEAR(ret[j][i],
+                        cpara[j][0] * r[0][i] + cpara[j][1] * r[1][i] + cpara[j][2] * r[2][i],
                         1e-9);
         EXPECT_NEAR(ret[j][3],
-                    cpara[j][0] * trans[0] + cpara[j][1] * trans[1] + cpara[j][2] * trans[2] + cpara[j][3],
+                    cpara[j][0] * trans[0] + cpara[j][1] * trans[1] + cpara[j][2] * trans[2] +
+                        cpara[j][3],
                     1e-9);
     }
 
@@ -264,7 +271,8 @@ TEST(AngleSearch, MatchesThePlainMethodBitForBit)
         for (int i = 0; i < 3; i++)
             for (int j = 0; j < 3; j++) EXPECT_EQ(ref[i][j], rot[i][j]);
         EXPECT_LE(err, start_err * (1 + 1e-12) + 1e-24);
-        EXPECT_NEAR(err, summedError(rot, s.trans, s.cpara, s.pos3d, s.pos2d, 6) / 6, 1e-9 * (1 + err));
+        EXPECT_NEAR(err, summedError(rot, s.trans, s.cpara, s.pos3d, s.pos2d, 6) / 6,
+                    1e-9 * (1 + err));
     }
 }
 

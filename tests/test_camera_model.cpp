@@ -16,7 +16,8 @@ namespace {
 using posefix::axisRotation;
 
 // P = K [R | t] with K = [[fx, skew, cx], [0, fy, cy], [0, 0, 1]].
-void camera(const double k[5], double r[3][3], const double t[3], double p[3][4], double K[3][4], double T[3][4])
+void camera(const double k[5], double r[3][3], const double t[3], double p[3][4], double K[3][4],
+            double T[3][4])
 {
     double kk[3][3] = {{k[0], k[1], k[2]}, {0, k[3], k[4]}, {0, 0, 1}};
     for (int i = 0; i < 3; i++) {
@@ -38,7 +39,8 @@ void camera(const double k[5], double r[3][3], const double t[3], double p[3][4]
 void expectNear34(double a[3][4], double b[3][4], double tol)
 {
     for (int i = 0; i < 3; i++) {
-        for (int j = 0; j < 4; j++) EXPECT_NEAR(a[i][j], b[i][j], tol) << "[" << i << "][" << j << "]";
+        for (int j = 0; j < 4; j++)
+            EXPECT_NEAR(a[i][j], b[i][j], tol) << "[" << i << "][" << j << "]";
     }
 }
 
@@ -51,10 +53,10 @@ TEST(Distortion, ExactCases)
         double ix, iy; // ideal
         double ox, oy; // observed
     } cases[] = {
-        {{320, 240, 0, 1}, 17.25, -3.5, 17.25, -3.5},   // no distortion: identity
-        {{320, 240, 0, 2}, 330, 235, 340, 230},         // s = 2 doubles the offset
-        {{320, 240, 10, 1}, 420, 240, 419.9, 240},      // r = 1 - 1e-7 * 10000
-        {{320, 240, 10, 1}, 320, 240, 320, 240},        // centre
+        {{320, 240, 0, 1}, 17.25, -3.5, 17.25, -3.5}, // no distortion: identity
+        {{320, 240, 0, 2}, 330, 235, 340, 230},       // s = 2 doubles the offset
+        {{320, 240, 10, 1}, 420, 240, 419.9, 240},    // r = 1 - 1e-7 * 10000
+        {{320, 240, 10, 1}, 320, 240, 320, 240},      // centre
         {{318.5, 263.5, 26.2, 0.98}, 318.5, 263.5, 318.5, 263.5},
     };
     for (const Case &c : cases) {
@@ -77,8 +79,9 @@ TEST(Distortion, RoundTripAccuracyOfThreeNewtonSteps)
         double f, s;
         double min_err, max_err;
     } cases[] = {
-        {0, 1, 0, 1e-12},        {10, 1, 0, 1e-12},      {26.2, 0.98, 0, 1e-12}, {-10, 1.03, 0, 1e-12},
-        {50, 1, 1e-10, 2e-9},    {-50, 1.03, 1e-11, 2e-10}, {100, 1, 3e-5, 3e-4},   {100, 1.03, 1e-4, 1e-3},
+        {0, 1, 0, 1e-12},      {10, 1, 0, 1e-12},       {26.2, 0.98, 0, 1e-12},
+        {-10, 1.03, 0, 1e-12}, {50, 1, 1e-10, 2e-9},    {-50, 1.03, 1e-11, 2e-10},
+        {100, 1, 3e-5, 3e-4},  {100, 1.03, 1e-4, 1e-3},
     };
     for (const Case &c : cases) {
         double d[4] = {318.5, 263.5, c.f, c.s};

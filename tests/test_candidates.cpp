@@ -31,7 +31,8 @@ protected:
         mvImageProcMode = saved_mode_;
     }
     // Labels the frame, then runs the candidate search with the given limits.
-    std::vector<MVMarkerInfo2 *> detect(Frame &f, int thresh = 100, int area_max = 100000, int area_min = 70)
+    std::vector<MVMarkerInfo2 *> detect(Frame &f, int thresh = 100, int area_max = 100000,
+                                        int area_min = 70)
     {
         mvImXsize = f.width;
         mvImYsize = f.height;
@@ -44,7 +45,8 @@ protected:
         clip_ = clip;
         ref_ = ref;
         int count = -1;
-        MVMarkerInfo2 *arr = mvDetectMarker2(limage_, num, ref, area, pos, clip, area_max, area_min, 1.0, &count);
+        MVMarkerInfo2 *arr =
+            mvDetectMarker2(limage_, num, ref, area, pos, clip, area_max, area_min, 1.0, &count);
         EXPECT_NE(arr, nullptr);
         EXPECT_GE(count, 0);
         EXPECT_LE(count, MV_MAX_MARKERS);
@@ -82,7 +84,7 @@ void expectClosedClockwiseChain(const MVMarkerInfo2 &m)
         const int dy = std::abs(m.contour_y[k + 1] - m.contour_y[k]);
         ASSERT_TRUE(dx <= step && dy <= step && dx + dy > 0) << k;
     }
-    EXPECT_GT(shoelace(m), 0.0);  // y grows downwards: positive means clockwise on screen
+    EXPECT_GT(shoelace(m), 0.0); // y grows downwards: positive means clockwise on screen
     EXPECT_EQ(m.vertex[0], 0);
     EXPECT_EQ(m.vertex[4], m.contour_len - 1);
     for (int k = 0; k < 4; k++) EXPECT_LT(m.vertex[k], m.vertex[k + 1]);
@@ -90,7 +92,8 @@ void expectClosedClockwiseChain(const MVMarkerInfo2 &m)
 
 Point2 vertexPoint(const MVMarkerInfo2 &m, int k)
 {
-    return Point2{static_cast<double>(m.contour_x[m.vertex[k]]), static_cast<double>(m.contour_y[m.vertex[k]])};
+    return Point2{static_cast<double>(m.contour_x[m.vertex[k]]),
+                  static_cast<double>(m.contour_y[m.vertex[k]])};
 }
 
 // The border cells at vertex[0..3] are want[0..3].
@@ -102,7 +105,7 @@ void expectCornerCells(const MVMarkerInfo2 &m, const int want[4][2])
     }
 }
 
-}  // namespace
+} // namespace
 
 TEST_F(Candidates, AxisAlignedSquare)
 {
@@ -134,20 +137,19 @@ TEST_F(Candidates, AreaLimits)
     };
     // The square has 3600 cells at full resolution, 900 grid cells at half resolution.
     const Case cases[] = {
-        {0, 3600, 3600, true},  {0, 3601, 100000, false}, {0, 70, 3599, false},
-        {1, 3600, 3600, true},  {1, 3603, 100000, true},  {1, 3604, 100000, false},
-        {1, 70, 3600, true},    {1, 70, 3599, false},
+        {0, 3600, 3600, true}, {0, 3601, 100000, false}, {0, 70, 3599, false},
+        {1, 3600, 3600, true}, {1, 3603, 100000, true},  {1, 3604, 100000, false},
+        {1, 70, 3600, true},   {1, 70, 3599, false},
     };
     for (const Case &cs : cases) {
-        SCOPED_TRACE(testing::Message() << "mode " << cs.mode << " min " << cs.area_min << " max " << cs.area_max);
+        SCOPED_TRACE(testing::Message()
+                     << "mode " << cs.mode << " min " << cs.area_min << " max " << cs.area_max);
         mvImageProcMode = cs.mode;
         Frame f = makeFrame(640, 480, kWhite);
         fillRect(f, 100, 80, 159, 139, kBlack);
         auto c = detect(f, 100, cs.area_max, cs.area_min);
         ASSERT_EQ(c.size(), cs.found ? 1u : 0u);
-        if (cs.found) {
-            EXPECT_EQ(c[0]->area, 3600);
-        }
+        if (cs.found) { EXPECT_EQ(c[0]->area, 3600); }
     }
 }
 
@@ -158,9 +160,9 @@ TEST_F(Candidates, RegionsTouchingTheScannedBorderAreNoCandidates)
         bool found;
     };
     const Case cases[] = {
-        {1, 100, 40, 139, false},    {2, 100, 41, 139, true},    {0, 100, 40, 139, false},
-        {100, 1, 139, 40, false},    {100, 2, 139, 41, true},    {600, 100, 638, 139, false},
-        {599, 100, 637, 139, true},  {100, 440, 139, 478, false}, {100, 439, 139, 477, true},
+        {1, 100, 40, 139, false},   {2, 100, 41, 139, true},     {0, 100, 40, 139, false},
+        {100, 1, 139, 40, false},   {100, 2, 139, 41, true},     {600, 100, 638, 139, false},
+        {599, 100, 637, 139, true}, {100, 440, 139, 478, false}, {100, 439, 139, 477, true},
     };
     for (const Case &cs : cases) {
         SCOPED_TRACE(testing::Message() << cs.x0 << "," << cs.y0);
@@ -222,7 +224,7 @@ TEST_F(Candidates, AdjacentFarCornerTakesTheReSplit)
     // Which branch each variant of the test above takes, seen directly.
     struct Case {
         std::vector<Point2> poly;
-        int w_vertex;  // index in vertex[] that holds w
+        int w_vertex; // index in vertex[] that holds w
     };
     const Case cases[] = {{{{250, 60}, {405, 100}, {250, 300}, {100, 100}}, 3},
                           {{{250, 60}, {400, 100}, {250, 300}, {95, 100}}, 1}};
@@ -263,14 +265,14 @@ TEST_F(Candidates, SplitRecursionLimit)
 TEST_F(Candidates, NestedCandidatesLeaveTheLargest)
 {
     Frame f = makeFrame(640, 480, kWhite);
-    fillRect(f, 20, 20, 59, 59, kBlack);  // A: first label
+    fillRect(f, 20, 20, 59, 59, kBlack); // A: first label
     // Three nested shapes around (300.5, 240.5): ring of 200, ring of 140, square of 80.
     fillRect(f, 201, 141, 400, 340, kBlack);
     fillRect(f, 221, 161, 380, 320, kWhite);
     fillRect(f, 231, 171, 370, 310, kBlack);
     fillRect(f, 251, 191, 350, 290, kWhite);
     fillRect(f, 261, 201, 340, 280, kBlack);
-    fillRect(f, 560, 400, 599, 439, kBlack);  // B: last label
+    fillRect(f, 560, 400, 599, 439, kBlack); // B: last label
     auto c = detect(f);
     ASSERT_EQ(c.size(), 3u);
     EXPECT_EQ(c[0]->area, 1600);
@@ -286,7 +288,7 @@ TEST_F(Candidates, NestedCandidatesLeaveTheLargest)
     c = detect(g);
     ASSERT_EQ(c.size(), 1u);
     EXPECT_EQ(c[0]->area, 3600);
-    EXPECT_EQ(c[0]->contour_x[c[0]->vertex[2]], 271);  // the inner square's top-left
+    EXPECT_EQ(c[0]->contour_x[c[0]->vertex[2]], 271); // the inner square's top-left
 }
 
 TEST_F(Candidates, AtMostThirtyAndNoRefillAfterDuplicates)
@@ -320,7 +322,7 @@ TEST_F(Candidates, HalfResolutionScalesBack)
 {
     mvImageProcMode = 1;
     Frame f = makeFrame(640, 480, kWhite);
-    fillRect(f, 200, 150, 299, 249, kBlack);  // grid cells 100..149 x 75..124
+    fillRect(f, 200, 150, 299, 249, kBlack); // grid cells 100..149 x 75..124
     auto c = detect(f);
     ASSERT_EQ(c.size(), 1u);
     const MVMarkerInfo2 &m = *c[0];
@@ -367,7 +369,7 @@ TEST_F(Candidates, TracerFailureMessages)
         ASSERT_NE(img, nullptr);
         ASSERT_EQ(num, 1);
         int box[4] = {clip[0], clip[1], clip[2], clip[3]};
-        if (cs.kind == 1) box[2] = clip[2] - 1;  // a row above the region
+        if (cs.kind == 1) box[2] = clip[2] - 1; // a row above the region
         MVMarkerInfo2 *m = new MVMarkerInfo2;
         testing::internal::CaptureStdout();
         const int r = mvGetContour(img, ref, 1, box, m);
@@ -395,12 +397,16 @@ TEST_F(Candidates, RenderedMarkerCornersMatch)
     struct PoseCase {
         double ax, ay, az, tx, ty, tz;
     };
-    const PoseCase poses[] = {{0, 0, 0, 0, 0, 500},      {20, -15, 30, 80, 40, 450},  {-30, 25, -60, -120, -80, 550},
-                              {10, 35, 120, 150, 100, 600}, {-35, -20, 200, -160, 110, 500}};
+    const PoseCase poses[] = {{0, 0, 0, 0, 0, 500},
+                              {20, -15, 30, 80, 40, 450},
+                              {-30, 25, -60, -120, -80, 550},
+                              {10, 35, 120, 150, 100, 600},
+                              {-35, -20, 200, -160, 110, 500}};
     for (int mode : {0, 1}) {
         mvImageProcMode = mode;
         for (const PoseCase &p : poses) {
-            SCOPED_TRACE(testing::Message() << "mode " << mode << " pose " << p.ax << " " << p.ay << " " << p.az);
+            SCOPED_TRACE(testing::Message()
+                         << "mode " << mode << " pose " << p.ax << " " << p.ay << " " << p.az);
             double trans[3][4];
             facingPose(p.ax, p.ay, p.az, p.tx, p.ty, p.tz, trans);
             Frame f = makeFrame(640, 480, gray(190));

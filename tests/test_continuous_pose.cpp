@@ -85,11 +85,10 @@ TEST(ContinuousChoice, FallbackRules)
         MVMarkerInfo info;
         std::memset(&info, 0, sizeof info);
         double prev[3][4] = {{0}}, center[2] = {0, 0}, conv[3][4];
-        double err = mvGetTransMatContWith(fakeFromPrev, fakeOneShot, &info, prev, center, 80, conv);
-        if (std::isnan(cs.result))
-            EXPECT_TRUE(std::isnan(err));
-        else
-            EXPECT_EQ(cs.result, err) << cs.prev_err << " " << cs.one_err;
+        double err =
+            mvGetTransMatContWith(fakeFromPrev, fakeOneShot, &info, prev, center, 80, conv);
+        if (std::isnan(cs.result)) EXPECT_TRUE(std::isnan(err));
+        else EXPECT_EQ(cs.result, err) << cs.prev_err << " " << cs.one_err;
         EXPECT_EQ(cs.tried ? 1 : 0, g_one_calls) << cs.prev_err << " " << cs.one_err;
         EXPECT_EQ(cs.pose, conv[1][2]) << cs.prev_err << " " << cs.one_err;
     }

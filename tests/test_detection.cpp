@@ -21,7 +21,8 @@ const int kThresh = 100;
 
 class Detection : public ::testing::Test {
 protected:
-    void SetUp() override {
+    void SetUp() override
+    {
         cam_ = standardTestCamera();
         saved_ = mvParam;
         saved_s_ = mvsParam;
@@ -45,14 +46,16 @@ protected:
         ASSERT_NE(nullptr, mkdtemp(dir));
         dir_ = dir;
     }
-    void TearDown() override {
+    void TearDown() override
+    {
         for (int slot : slots_) mvFreePatt(slot);
         for (const std::string &f : files_) std::remove(f.c_str());
         rmdir(dir_.c_str());
         mvParam = saved_;
         mvsParam = saved_s_;
     }
-    std::string temp_file(const char *name) {
+    std::string temp_file(const char *name)
+    {
         files_.push_back(dir_ + "/" + name);
         return files_.back();
     }
@@ -60,12 +63,14 @@ protected:
     // A frame with the marker (picture `pic`, null for a white inside) turned
     // by az degrees about its normal, at (tx, ty, tz).
     Frame frame_with(const Picture *pic, double az, double tx = 0.0, double ty = 0.0,
-                     double tz = 500.0) {
+                     double tz = 500.0)
+    {
         Frame f = makeFrame(cam_.xsize, cam_.ysize, gray(220));
         add_marker(f, pic, az, tx, ty, tz);
         return f;
     }
-    void add_marker(Frame &f, const Picture *pic, double az, double tx, double ty, double tz) {
+    void add_marker(Frame &f, const Picture *pic, double az, double tx, double ty, double tz)
+    {
         double trans[3][4];
         facingPose(0, 0, az, tx, ty, tz, trans);
         MarkerLook look;
@@ -76,7 +81,8 @@ protected:
     Frame blank() { return makeFrame(cam_.xsize, cam_.ysize, gray(220)); }
 
     // Writes the pattern file of the one marker in the frame and loads it.
-    int learn(const Frame &f) {
+    int learn(const Frame &f)
+    {
         MVMarkerInfo *info = nullptr;
         int num = 0;
         EXPECT_EQ(0, mvDetectMarkerLite(f.data(), kThresh, &info, &num));
@@ -89,7 +95,8 @@ protected:
         return slot;
     }
 
-    std::vector<MVMarkerInfo> detect(const Frame &f, bool full = true) {
+    std::vector<MVMarkerInfo> detect(const Frame &f, bool full = true)
+    {
         MVMarkerInfo *info = nullptr;
         int num = -5;
         int r = full ? mvDetectMarker(f.data(), kThresh, &info, &num)
@@ -97,7 +104,8 @@ protected:
         EXPECT_EQ(0, r);
         return std::vector<MVMarkerInfo>(info, info + num);
     }
-    std::vector<MVMarkerInfo> sdetect(const Frame &f, int side) {
+    std::vector<MVMarkerInfo> sdetect(const Frame &f, int side)
+    {
         MVMarkerInfo *info = nullptr;
         int num = -5;
         EXPECT_EQ(0, mvsDetectMarker(f.data(), kThresh, &info, &num, side));
@@ -112,12 +120,14 @@ protected:
     std::vector<int> slots_;
 };
 
-bool same_records(const std::vector<MVMarkerInfo> &a, const std::vector<MVMarkerInfo> &b) {
+bool same_records(const std::vector<MVMarkerInfo> &a, const std::vector<MVMarkerInfo> &b)
+{
     return a.size() == b.size() &&
            (a.empty() || std::memcmp(a.data(), b.data(), a.size() * sizeof(MVMarkerInfo)) == 0);
 }
 
-TEST_F(Detection, EmptyHistoryGivesTheLightResult) {
+TEST_F(Detection, EmptyHistoryGivesTheLightResult)
+{
     int slot = learn(frame_with(&pic_, 0));
     ASSERT_GE(slot, 0);
     Frame f = frame_with(&pic_, 30, -120, -40);
@@ -147,7 +157,8 @@ TEST_F(Detection, EmptyHistoryGivesTheLightResult) {
 // list of B starts at another corner of the marker. With a white inside B is
 // not identified by itself, so it takes A's id and confidence, with dir
 // turned to follow the corners: the dir that B would have with its picture.
-TEST_F(Detection, WeakRedetectionTakesEarlierIdentification) {
+TEST_F(Detection, WeakRedetectionTakesEarlierIdentification)
+{
     int slot = learn(frame_with(&pic_, 0));
     ASSERT_GE(slot, 0);
     std::vector<MVMarkerInfo> truth_b = detect(frame_with(&pic_, 93), false);
@@ -166,7 +177,8 @@ TEST_F(Detection, WeakRedetectionTakesEarlierIdentification) {
     EXPECT_EQ(truth_b[0].dir, b[0].dir);
 }
 
-TEST_F(Detection, LostMarkerIsReportedForTwoFrames) {
+TEST_F(Detection, LostMarkerIsReportedForTwoFrames)
+{
     int slot = learn(frame_with(&pic_, 0));
     ASSERT_GE(slot, 0);
     Frame seen = frame_with(&pic_, 10, 40, 20);
@@ -191,7 +203,8 @@ TEST_F(Detection, LostMarkerIsReportedForTwoFrames) {
     }
 }
 
-TEST_F(Detection, StereoHistoriesStayApart) {
+TEST_F(Detection, StereoHistoriesStayApart)
+{
     int slot = learn(frame_with(&pic_, 0));
     ASSERT_GE(slot, 0);
     std::vector<MVMarkerInfo> truth_b = detect(frame_with(&pic_, 93), false);
@@ -215,7 +228,8 @@ TEST_F(Detection, StereoHistoriesStayApart) {
     EXPECT_EQ(0, mvMarkerHistoryNum);
 }
 
-TEST_F(Detection, LabelingFailureLeavesEverythingAsItWas) {
+TEST_F(Detection, LabelingFailureLeavesEverythingAsItWas)
+{
     int slot = learn(frame_with(&pic_, 0));
     ASSERT_GE(slot, 0);
     ASSERT_EQ(1u, detect(frame_with(&pic_, 0)).size());
@@ -255,7 +269,8 @@ TEST_F(Detection, LabelingFailureLeavesEverythingAsItWas) {
 
 // ---- Pattern file writer ----
 
-TEST_F(Detection, SavedPatternIdentifiesItsMarker) {
+TEST_F(Detection, SavedPatternIdentifiesItsMarker)
+{
     Frame f = frame_with(&pic_, 25, 30, -20, 450);
     std::vector<MVMarkerInfo> found = detect(f, false);
     ASSERT_EQ(1u, found.size());
@@ -284,7 +299,8 @@ TEST_F(Detection, SavedPatternIdentifiesItsMarker) {
     EXPECT_NEAR(1.0, again[0].cf, 1e-9);
 }
 
-TEST_F(Detection, SaveRefusesRecordsNotAmongTheLatestCandidates) {
+TEST_F(Detection, SaveRefusesRecordsNotAmongTheLatestCandidates)
+{
     std::vector<MVMarkerInfo> old = detect(frame_with(&pic_, 0, -100, 0), false);
     ASSERT_EQ(1u, old.size());
     std::vector<MVMarkerInfo> now = detect(frame_with(&pic_, 0, 100, 0), false);
@@ -307,7 +323,8 @@ TEST_F(Detection, SaveRefusesRecordsNotAmongTheLatestCandidates) {
 
 // Only the first N candidates count, N being the number of records of the
 // latest detection (fewer than the candidates when a line fit failed).
-TEST_F(Detection, SaveSearchesOnlyTheHandedOutCount) {
+TEST_F(Detection, SaveSearchesOnlyTheHandedOutCount)
+{
     std::vector<MVMarkerInfo> now = detect(frame_with(&pic_, 0), false);
     ASSERT_EQ(1u, now.size());
     MVMarkerInfo2 *cands = mvLastCandidates;
@@ -332,7 +349,8 @@ TEST_F(Detection, SaveSearchesOnlyTheHandedOutCount) {
 
 // A lost marker is re-reported from the history, but it has no candidate in
 // this frame: its pattern cannot be written from it.
-TEST_F(Detection, SaveRefusesReReportedRecords) {
+TEST_F(Detection, SaveRefusesReReportedRecords)
+{
     int slot = learn(frame_with(&pic_, 0));
     ASSERT_GE(slot, 0);
     std::vector<MVMarkerInfo> seen = detect(frame_with(&pic_, 0));

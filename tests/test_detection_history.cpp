@@ -8,7 +8,8 @@
 
 namespace {
 
-MVMarkerInfo make_record(int id, double cf, int area, double x, double y, int dir = 0) {
+MVMarkerInfo make_record(int id, double cf, int area, double x, double y, int dir = 0)
+{
     MVMarkerInfo m;
     std::memset(&m, 0, sizeof m);
     m.id = id;
@@ -26,26 +27,28 @@ MVMarkerInfo make_record(int id, double cf, int area, double x, double y, int di
     return m;
 }
 
-MVTrackedMarker tracked(const MVMarkerInfo &m, int age = 1) {
+MVTrackedMarker tracked(const MVMarkerInfo &m, int age = 1)
+{
     MVTrackedMarker t;
     t.info = m;
     t.age = age;
     return t;
 }
 
-TEST(HistoryMatch, AreaRatioAndDistanceLimits) {
+TEST(HistoryMatch, AreaRatioAndDistanceLimits)
+{
     struct Case {
         int h_area, m_area;
         double dx, dy;
         bool match;
     } cases[] = {
-        {70, 100, 0, 0, true},    // ratio 0.7 is inside
+        {70, 100, 0, 0, true}, // ratio 0.7 is inside
         {69, 100, 0, 0, false},
-        {143, 100, 0, 0, true},   // ratio 1.43 is inside
+        {143, 100, 0, 0, true}, // ratio 1.43 is inside
         {144, 100, 0, 0, false},
-        {100, 70, 0, 0, true},    // 1/0.7 = 1.4286 is inside too
-        {100, 69, 0, 0, false},   // 1.449
-        {100, 100, 5, 5, false},  // d = 50 / 100 = 0.5 is outside
+        {100, 70, 0, 0, true},   // 1/0.7 = 1.4286 is inside too
+        {100, 69, 0, 0, false},  // 1.449
+        {100, 100, 5, 5, false}, // d = 50 / 100 = 0.5 is outside
         {100, 100, 5, 4.9, true},
         {143, 100, 7, 0, true},   // scaled by the current record's area: 49 / 100
         {100, 142, 8, 0, true},   // 64 / 142
@@ -57,15 +60,14 @@ TEST(HistoryMatch, AreaRatioAndDistanceLimits) {
         double d = -1.0;
         EXPECT_EQ(c.match, mvHistoryMatch(&h, &m, &d) != 0)
             << c.h_area << "/" << c.m_area << " at " << c.dx << "," << c.dy;
-        if (c.match) {
-            EXPECT_NEAR((c.dx * c.dx + c.dy * c.dy) / c.m_area, d, 1e-12);
-        }
+        if (c.match) { EXPECT_NEAR((c.dx * c.dx + c.dy * c.dy) / c.m_area, d, 1e-12); }
     }
 }
 
 // The new record sees the same square with its corner list started r places
 // later: its corner (r + k) mod 4 is the old corner k.
-MVMarkerInfo turned(const MVMarkerInfo &old, int r, int id, double cf, int dir) {
+MVMarkerInfo turned(const MVMarkerInfo &old, int r, int id, double cf, int dir)
+{
     MVMarkerInfo m = old;
     for (int k = 0; k < 4; k++) {
         m.vertex[(r + k) % 4][0] = old.vertex[k][0] + 0.7;
@@ -77,7 +79,8 @@ MVMarkerInfo turned(const MVMarkerInfo &old, int r, int id, double cf, int dir) 
     return m;
 }
 
-TEST(HistoryCarryOver, WeakerRecordTakesIdConfidenceAndTurnedDir) {
+TEST(HistoryCarryOver, WeakerRecordTakesIdConfidenceAndTurnedDir)
+{
     for (int old_dir = 0; old_dir < 4; old_dir++) {
         for (int r = 0; r < 4; r++) {
             MVTrackedMarker h = tracked(make_record(3, 0.8, 6400, 200.0, 150.0, old_dir));
@@ -90,7 +93,8 @@ TEST(HistoryCarryOver, WeakerRecordTakesIdConfidenceAndTurnedDir) {
     }
 }
 
-TEST(HistoryCarryOver, KeepsStrongerOrUnmatchedRecords) {
+TEST(HistoryCarryOver, KeepsStrongerOrUnmatchedRecords)
+{
     MVTrackedMarker h = tracked(make_record(3, 0.8, 6400, 200.0, 150.0, 1));
     MVMarkerInfo stronger = turned(h.info, 1, 7, 0.9, 2);
     MVMarkerInfo equal = turned(h.info, 1, 7, 0.8, 2);
@@ -103,7 +107,8 @@ TEST(HistoryCarryOver, KeepsStrongerOrUnmatchedRecords) {
     }
 }
 
-TEST(HistoryCarryOver, PicksTheNearestRecordAndNoTurnBeyondTheLimit) {
+TEST(HistoryCarryOver, PicksTheNearestRecordAndNoTurnBeyondTheLimit)
+{
     MVTrackedMarker h = tracked(make_record(3, 0.8, 6400, 200.0, 150.0, 1));
     MVMarkerInfo records[2] = {make_record(-1, 0.2, 6400, 205.0, 150.0, 0),
                                make_record(-1, 0.2, 6400, 202.0, 150.0, 0)};
@@ -120,7 +125,8 @@ TEST(HistoryCarryOver, PicksTheNearestRecordAndNoTurnBeyondTheLimit) {
     EXPECT_EQ(-1, m.dir);
 }
 
-TEST(HistoryUpdate, LostMarkerIsReportedForTwoMoreFrames) {
+TEST(HistoryUpdate, LostMarkerIsReportedForTwoMoreFrames)
+{
     MVTrackedMarker history[MV_MAX_HISTORY];
     int history_num = 0;
     MVMarkerInfo records[MV_MAX_MARKERS];
@@ -137,14 +143,13 @@ TEST(HistoryUpdate, LostMarkerIsReportedForTwoMoreFrames) {
         num = 0;
         mvHistoryUpdate(history, &history_num, records, &num);
         ASSERT_EQ(expected[frame], num) << "frame t+" << frame + 1;
-        if (num == 1) {
-            EXPECT_EQ(0, std::memcmp(&seen, &records[0], sizeof seen));
-        }
+        if (num == 1) { EXPECT_EQ(0, std::memcmp(&seen, &records[0], sizeof seen)); }
     }
     EXPECT_EQ(0, history_num);
 }
 
-TEST(HistoryUpdate, StoresIdentifiedRecordsByIdAndReportsOnlyUnmatchedEntries) {
+TEST(HistoryUpdate, StoresIdentifiedRecordsByIdAndReportsOnlyUnmatchedEntries)
+{
     MVTrackedMarker history[MV_MAX_HISTORY];
     history[0] = tracked(make_record(1, 0.9, 6400, 100.0, 100.0), 2);
     history[1] = tracked(make_record(2, 0.9, 6400, 300.0, 100.0), 1);
@@ -168,7 +173,8 @@ TEST(HistoryUpdate, StoresIdentifiedRecordsByIdAndReportsOnlyUnmatchedEntries) {
     EXPECT_EQ(4, num);
 }
 
-TEST(HistoryUpdate, FullTablesStopAppending) {
+TEST(HistoryUpdate, FullTablesStopAppending)
+{
     MVTrackedMarker history[MV_MAX_HISTORY];
     int history_num = 0;
     for (int i = 0; i < MV_MAX_HISTORY; i++) {

@@ -50,7 +50,10 @@ int readFrameCode(const Screenshot &shot)
     return code;
 }
 
-bool isCubeBlue(const unsigned char *p) { return p[2] > 60 && p[2] > p[0] + 40 && p[2] > p[1] + 40; }
+bool isCubeBlue(const unsigned char *p)
+{
+    return p[2] > 60 && p[2] > p[0] + 40 && p[2] > p[1] + 40;
+}
 
 struct BlueBlob {
     int count = 0;
@@ -89,7 +92,10 @@ Point2 expectedCubeCentre(const double trans[3][4])
     return sum;
 }
 
-Frame plainBackground() { return makeFrame(640, 480, bgr(200, 206, 212)); }
+Frame plainBackground()
+{
+    return makeFrame(640, 480, bgr(200, 206, 212));
+}
 
 Frame frameWithMarker(const double trans[3][4], int code)
 {
@@ -100,7 +106,10 @@ Frame frameWithMarker(const double trans[3][4], int code)
     return frame;
 }
 
-void sleepSeconds(double s) { std::this_thread::sleep_for(std::chrono::duration<double>(s)); }
+void sleepSeconds(double s)
+{
+    std::this_thread::sleep_for(std::chrono::duration<double>(s));
+}
 
 class SampleProgram : public ::testing::Test {
 protected:
@@ -263,10 +272,11 @@ TEST_P(MissingData, PrintsTheMessageAndOpensNoWindow)
 
 INSTANTIATE_TEST_SUITE_P(
     Samples, MissingData,
-    ::testing::Values(MissingFile{"cubeshow", "patt.vemo", "pattern load error !!\n", true},
-                      MissingFile{"cubeshow", "camera_para.dat", "Camera parameter load error !!\n", false},
-                      MissingFile{"contshow", "patt.vemo", "pattern load error !!\n", true},
-                      MissingFile{"contshow", "camera_para.dat", "Camera parameter load error !!\n", false}),
+    ::testing::Values(
+        MissingFile{"cubeshow", "patt.vemo", "pattern load error !!\n", true},
+        MissingFile{"cubeshow", "camera_para.dat", "Camera parameter load error !!\n", false},
+        MissingFile{"contshow", "patt.vemo", "pattern load error !!\n", true},
+        MissingFile{"contshow", "camera_para.dat", "Camera parameter load error !!\n", false}),
     [](const ::testing::TestParamInfo<MissingFile> &info) {
         std::string name = std::string(info.param.program) + "_without_" + info.param.omit;
         for (char &ch : name)
@@ -336,7 +346,8 @@ TEST_F(SampleProgram, ContinuousPoseFollowsAMovingMarkerAndCSwitchesModes)
     EXPECT_LT(one, cont);
     // Three rate lines: one per 'c' and one at Escape, each before its mode line.
     int rates = 0;
-    for (size_t pos = out.find("(frame/sec)"); pos != std::string::npos; pos = out.find("(frame/sec)", pos + 1))
+    for (size_t pos = out.find("(frame/sec)"); pos != std::string::npos;
+         pos = out.find("(frame/sec)", pos + 1))
         rates++;
     EXPECT_EQ(3, rates) << out;
     EXPECT_LT(out.find("(frame/sec)"), one);

@@ -11,18 +11,19 @@
 
 using namespace mvtest;
 
-TEST(FrameRenderModel, DistortionKnownValues) {
+TEST(FrameRenderModel, DistortionKnownValues)
+{
     struct Case {
         double dist[4];
         double ix, iy, ox, oy;
     };
     const Case cases[] = {
-        {{320, 240, 10, 1}, 420, 240, 419.9, 240},  // r = 1 - 1e-7 * 10000
-        {{320, 240, 0, 1}, 100, 50, 100, 50},       // identity
-        {{320, 240, 0, 2}, 330, 250, 340, 260},     // s doubles the offset
-        {{300, 200, 50, 0.9}, 300, 200, 300, 200},  // the centre stays
+        {{320, 240, 10, 1}, 420, 240, 419.9, 240}, // r = 1 - 1e-7 * 10000
+        {{320, 240, 0, 1}, 100, 50, 100, 50},      // identity
+        {{320, 240, 0, 2}, 330, 250, 340, 260},    // s doubles the offset
+        {{300, 200, 50, 0.9}, 300, 200, 300, 200}, // the centre stays
     };
-    for (const Case& c : cases) {
+    for (const Case &c : cases) {
         double ox, oy, ix, iy;
         idealToObserved(c.dist, c.ix, c.iy, &ox, &oy);
         EXPECT_NEAR(ox, c.ox, 1e-9);
@@ -33,8 +34,9 @@ TEST(FrameRenderModel, DistortionKnownValues) {
     }
 }
 
-TEST(FrameRenderModel, InverseDistortionIsPreciseOverTheFrame) {
-    for (const MVParam& cam : {standardTestCamera(), testCamera(1280, 720)}) {
+TEST(FrameRenderModel, InverseDistortionIsPreciseOverTheFrame)
+{
+    for (const MVParam &cam : {standardTestCamera(), testCamera(1280, 720)}) {
         double worst = 0.0;
         for (int y = -20; y <= cam.ysize + 20; y += 7) {
             for (int x = -20; x <= cam.xsize + 20; x += 7) {
@@ -55,7 +57,8 @@ TEST(FrameRenderModel, InverseDistortionIsPreciseOverTheFrame) {
     EXPECT_GT(oy, 3.0);
 }
 
-TEST(FrameRenderMarker, FrontalCornersRunClockwiseFromTopLeft) {
+TEST(FrameRenderMarker, FrontalCornersRunClockwiseFromTopLeft)
+{
     const MVParam cam = standardTestCamera();
     double trans[3][4];
     facingPose(0, 0, 0, 10, -20, 600, trans);
@@ -67,9 +70,9 @@ TEST(FrameRenderMarker, FrontalCornersRunClockwiseFromTopLeft) {
     EXPECT_NEAR(mc.ideal[0].y, 243 + 652.0 * -60 / 600, 1e-9);
     EXPECT_NEAR(mc.ideal[2].x, 318 + 660.0 * 50 / 600, 1e-9);
     EXPECT_NEAR(mc.ideal[2].y, 243 + 652.0 * 20 / 600, 1e-9);
-    EXPECT_LT(mc.ideal[0].x, mc.ideal[1].x);  // 0 top-left, 1 top-right
+    EXPECT_LT(mc.ideal[0].x, mc.ideal[1].x); // 0 top-left, 1 top-right
     EXPECT_NEAR(mc.ideal[0].y, mc.ideal[1].y, 1e-9);
-    EXPECT_LT(mc.ideal[1].y, mc.ideal[2].y);  // 2 below 1
+    EXPECT_LT(mc.ideal[1].y, mc.ideal[2].y); // 2 below 1
     EXPECT_NEAR(mc.ideal[3].x, mc.ideal[0].x, 1e-9);
     for (int k = 0; k < 4; k++) {
         double ox, oy;
@@ -80,13 +83,14 @@ TEST(FrameRenderMarker, FrontalCornersRunClockwiseFromTopLeft) {
 }
 
 // Picture with four coloured quadrants, to see where each part lands.
-static Picture quadrantPicture() {
+static Picture quadrantPicture()
+{
     Picture p;
     p.width = p.height = 16;
     p.bgr.resize(16 * 16 * 3);
     for (int y = 0; y < 16; y++)
         for (int x = 0; x < 16; x++) {
-            unsigned char* q = &p.bgr[(y * 16 + x) * 3];
+            unsigned char *q = &p.bgr[(y * 16 + x) * 3];
             const int quad = (y < 8 ? 0 : 2) + (x < 8 ? 0 : 1);
             const unsigned char c[4][3] = {{0, 0, 255}, {0, 255, 0}, {255, 0, 0}, {255, 255, 255}};
             std::memcpy(q, c[quad], 3);
@@ -94,10 +98,11 @@ static Picture quadrantPicture() {
     return p;
 }
 
-static void expectPixel(const Frame& f, Point2 p, const unsigned char bgr[3], const char* what) {
+static void expectPixel(const Frame &f, Point2 p, const unsigned char bgr[3], const char *what)
+{
     const int x = static_cast<int>(std::lround(p.x)), y = static_cast<int>(std::lround(p.y));
     ASSERT_TRUE(f.inside(x, y)) << what;
-    const unsigned char* q = f.at(x, y);
+    const unsigned char *q = f.at(x, y);
     EXPECT_EQ(q[0], bgr[0]) << what << " at " << x << "," << y;
     EXPECT_EQ(q[1], bgr[1]) << what << " at " << x << "," << y;
     EXPECT_EQ(q[2], bgr[2]) << what << " at " << x << "," << y;
@@ -106,17 +111,20 @@ static void expectPixel(const Frame& f, Point2 p, const unsigned char bgr[3], co
 // For poses from frontal to strongly tilted near the frame corner (where the
 // distortion matters most), marker points well inside each zone render in that
 // zone's colour: the drawing agrees with the forward camera model.
-TEST(FrameRenderMarker, ZonesLandWhereTheCameraModelProjectsThem) {
+TEST(FrameRenderMarker, ZonesLandWhereTheCameraModelProjectsThem)
+{
     const MVParam cam = standardTestCamera();
     const Picture pic = quadrantPicture();
     struct PoseCase {
         double ax, ay, az, tx, ty, tz;
     };
-    const PoseCase poses[] = {
-        {0, 0, 0, 0, 0, 500}, {30, 0, 15, 120, 80, 450}, {-20, 35, -70, -170, -120, 520}, {45, -40, 100, 160, -110, 600}};
+    const PoseCase poses[] = {{0, 0, 0, 0, 0, 500},
+                              {30, 0, 15, 120, 80, 450},
+                              {-20, 35, -70, -170, -120, 520},
+                              {45, -40, 100, 160, -110, 600}};
     const unsigned char black[3] = {0, 0, 0}, paper[3] = {255, 255, 255}, bg[3] = {90, 90, 90};
     const unsigned char quad[4][3] = {{0, 0, 255}, {0, 255, 0}, {255, 0, 0}, {255, 255, 255}};
-    for (const PoseCase& pc : poses) {
+    for (const PoseCase &pc : poses) {
         SCOPED_TRACE(testing::Message() << "pose " << pc.ax << " " << pc.ay << " " << pc.az);
         double trans[3][4];
         facingPose(pc.ax, pc.ay, pc.az, pc.tx, pc.ty, pc.tz, trans);
@@ -143,13 +151,14 @@ TEST(FrameRenderMarker, ZonesLandWhereTheCameraModelProjectsThem) {
     }
 }
 
-TEST(FrameRenderMarker, EdgesAreAntiAliasedAndThePictureFillsTheMiddleHalf) {
+TEST(FrameRenderMarker, EdgesAreAntiAliasedAndThePictureFillsTheMiddleHalf)
+{
     const MVParam cam = standardTestCamera();
     double trans[3][4];
     facingPose(0, 0, 0, 0, 0, 500, trans);
     Frame f = makeFrame(640, 480, kWhite);
     MarkerLook look;
-    look.width = 100;  // 132 px wide, border 33 px
+    look.width = 100; // 132 px wide, border 33 px
     const MarkerCorners mc = renderMarker(f, cam, trans, look);
     // Along the middle row, walk from outside across the left edge: white, some
     // blended pixels, then black; the blend is at the true edge.
@@ -170,17 +179,19 @@ TEST(FrameRenderMarker, EdgesAreAntiAliasedAndThePictureFillsTheMiddleHalf) {
     EXPECT_EQ(f.sum(static_cast<int>(std::lround(inner)) + 2, y), 765);
 }
 
-TEST(FrameRenderShapes, PolygonCoverageMatchesArea) {
+TEST(FrameRenderShapes, PolygonCoverageMatchesArea)
+{
     struct Case {
         std::vector<Point2> poly;
         double area;
     };
     const Case cases[] = {
         {{{10.3, 10.2}, {40.3, 10.2}, {40.3, 30.2}, {10.3, 30.2}}, 600.0},
-        {{{50, 50}, {90, 60}, {60, 95}}, 0.5 * std::fabs((90 - 50) * (95 - 50) - (60 - 50) * (60 - 50))},
+        {{{50, 50}, {90, 60}, {60, 95}},
+         0.5 * std::fabs((90 - 50) * (95 - 50) - (60 - 50) * (60 - 50))},
         {regularPolygon({100, 100}, 20, 5, 10), 2.5 * 400 * std::sin(2 * 3.14159265358979 / 5)},
     };
-    for (const Case& c : cases) {
+    for (const Case &c : cases) {
         Frame f = makeFrame(160, 160, kWhite);
         fillPolygon(f, c.poly, kBlack, 8);
         double dark = 0;
@@ -190,14 +201,15 @@ TEST(FrameRenderShapes, PolygonCoverageMatchesArea) {
     }
 }
 
-TEST(FrameRenderShapes, MaskRectAndNoise) {
+TEST(FrameRenderShapes, MaskRectAndNoise)
+{
     Frame f = makeFrame(8, 6, gray(200));
     drawMask(f, 1, 1, {"#.#", ".#."}, kBlack);
     fillRect(f, 5, 4, 20, 20, bgr(1, 2, 3));
-    const char* expect[] = {"........", ".#.#....", "..#.....", "........", ".....rrr", ".....rrr"};
+    const char *expect[] = {"........", ".#.#....", "..#.....", "........", ".....rrr", ".....rrr"};
     for (int y = 0; y < 6; y++)
         for (int x = 0; x < 8; x++) {
-            const unsigned char* p = f.at(x, y);
+            const unsigned char *p = f.at(x, y);
             const char e = expect[y][x];
             if (e == '#') {
                 EXPECT_EQ(f.sum(x, y), 0);
@@ -221,7 +233,8 @@ TEST(FrameRenderShapes, MaskRectAndNoise) {
     EXPECT_GT(changed, 1000);
 }
 
-TEST(FrameRenderPng, WritesAReadableFile) {
+TEST(FrameRenderPng, WritesAReadableFile)
+{
     Frame f = makeFrame(5, 3, bgr(10, 20, 30));
     setPixel(f, 4, 2, bgr(200, 100, 50));
     TempDir dir;

@@ -13,145 +13,155 @@ using mvtest::TempDir;
 
 namespace {
 
-std::vector<unsigned char> Bytes(const Frame& p) { return p.pixels; }
+std::vector<unsigned char> Bytes(const Frame &p)
+{
+    return p.pixels;
+}
 
-TEST(ImageFile, ReadsEveryFormatIntoBlueGreenRedTopRowFirst) {
-  TempDir dir;
-  const Frame pic = PatternFrame(5, 3, 2);
-  // Plain PPM with a comment, and 16-bit binary PPM, written by hand.
-  std::string plain = "P3\n# made by hand\n5 3\n255\n";
-  std::string wide = "P6 5 3 65535\n";
-  for (size_t i = 0; i < pic.pixels.size(); i += 4) {
-    for (int k : {2, 1, 0}) {
-      plain += std::to_string(pic.pixels[i + k]) + " ";
-      const unsigned v = pic.pixels[i + k] * 257u;
-      wide += static_cast<char>(v >> 8);
-      wide += static_cast<char>(v & 255);
+TEST(ImageFile, ReadsEveryFormatIntoBlueGreenRedTopRowFirst)
+{
+    TempDir dir;
+    const Frame pic = PatternFrame(5, 3, 2);
+    // Plain PPM with a comment, and 16-bit binary PPM, written by hand.
+    std::string plain = "P3\n# made by hand\n5 3\n255\n";
+    std::string wide = "P6 5 3 65535\n";
+    for (size_t i = 0; i < pic.pixels.size(); i += 4) {
+        for (int k : {2, 1, 0}) {
+            plain += std::to_string(pic.pixels[i + k]) + " ";
+            const unsigned v = pic.pixels[i + k] * 257u;
+            wide += static_cast<char>(v >> 8);
+            wide += static_cast<char>(v & 255);
+        }
+        plain += "\n";
     }
-    plain += "\n";
-  }
-  ASSERT_TRUE(mvtest::WritePpm(dir.File("a.ppm"), pic));
-  ASSERT_TRUE(mvtest::writePng(pic, dir.File("a.png")));
-  ASSERT_TRUE(mvtest::WriteBytes(dir.File("plain.ppm"), plain));
-  ASSERT_TRUE(mvtest::WriteBytes(dir.File("wide.ppm"), wide));
-  for (const char* name : {"a.ppm", "a.png", "plain.ppm", "wide.ppm"}) {
-    SCOPED_TRACE(name);
-    int w = 0, h = 0;
+    ASSERT_TRUE(mvtest::WritePpm(dir.File("a.ppm"), pic));
+    ASSERT_TRUE(mvtest::writePng(pic, dir.File("a.png")));
+    ASSERT_TRUE(mvtest::WriteBytes(dir.File("plain.ppm"), plain));
+    ASSERT_TRUE(mvtest::WriteBytes(dir.File("wide.ppm"), wide));
+    for (const char *name : {"a.ppm", "a.png", "plain.ppm", "wide.ppm"}) {
+        SCOPED_TRACE(name);
+        int w = 0, h = 0;
+        std::vector<unsigned char> px;
+        std::string err;
+        ASSERT_TRUE(mvsrc::ReadImageFile(dir.File(name), w, h, px, err)) << err;
+        EXPECT_EQ(w, 5);
+        EXPECT_EQ(h, 3);
+        EXPECT_EQ(px, Bytes(pic));
+    }
+}
+
+TEST(ImageFile, RejectsBrokenFilesWithAReason)
+{
+    TempDir dir;
+    const struct {
+        const char *name;
+        std::string bytes;
+    } cases[] = {
+        {"cut.ppm", "P6\n4 4\n255\nabc"},
+        {"header.ppm", "P6\n4\n"},
+        {"huge.ppm", "P6\n100000 100000\n255\n"},
+        {"zero.ppm", "P6\n0 4\n255\n"},
+        {"depth.ppm", "P6\n1 1\n70000\nabc"},
+        {"text.png", "not an image at all"},
+        {"cut.png", std::string("\x89PNG\r\n\x1a\n\0\0\0\rIHDR", 16)},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(mvtest::WriteBytes(dir.File(c.name), c.bytes));
+        int w = -7, h = -7;
+        std::vector<unsigned char> px;
+        std::string err;
+        EXPECT_FALSE(mvsrc::ReadImageFile(dir.File(c.name), w, h, px, err));
+        EXPECT_FALSE(err.empty());
+        EXPECT_EQ(w, -7);
+    }
     std::vector<unsigned char> px;
     std::string err;
-    ASSERT_TRUE(mvsrc::ReadImageFile(dir.File(name), w, h, px, err)) << err;
-    EXPECT_EQ(w, 5);
-    EXPECT_EQ(h, 3);
-    EXPECT_EQ(px, Bytes(pic));
-  }
+    int w, h;
+    EXPECT_FALSE(mvsrc::ReadImageFile(dir.File("missing.png"), w, h, px, err));
 }
 
-TEST(ImageFile, RejectsBrokenFilesWithAReason) {
-  TempDir dir;
-  const struct {
-    const char* name;
-    std::string bytes;
-  } cases[] = {
-      {"cut.ppm", "P6\n4 4\n255\nabc"},
-      {"header.ppm", "P6\n4\n"},
-      {"huge.ppm", "P6\n100000 100000\n255\n"},
-      {"zero.ppm", "P6\n0 4\n255\n"},
-      {"depth.ppm", "P6\n1 1\n70000\nabc"},
-      {"text.png", "not an image at all"},
-      {"cut.png", std::string("\x89PNG\r\n\x1a\n\0\0\0\rIHDR", 16)},
-  };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.name);
-    ASSERT_TRUE(mvtest::WriteBytes(dir.File(c.name), c.bytes));
-    int w = -7, h = -7;
-    std::vector<unsigned char> px;
-    std::string err;
-    EXPECT_FALSE(mvsrc::ReadImageFile(dir.File(c.name), w, h, px, err));
-    EXPECT_FALSE(err.empty());
-    EXPECT_EQ(w, -7);
-  }
-  std::vector<unsigned char> px;
-  std::string err;
-  int w, h;
-  EXPECT_FALSE(mvsrc::ReadImageFile(dir.File("missing.png"), w, h, px, err));
+TEST(FolderSource, GivesImagesInNameOrderOverAndOver)
+{
+    TempDir dir;
+    // Names sort differently from the order of writing; other files are ignored.
+    ASSERT_TRUE(mvtest::writePng(PatternFrame(4, 2, 1), dir.File("b.png")));
+    ASSERT_TRUE(mvtest::WritePpm(dir.File("a.ppm"), PatternFrame(4, 2, 0)));
+    ASSERT_TRUE(mvtest::WritePpm(dir.File("c.PPM"), PatternFrame(4, 2, 2)));
+    ASSERT_TRUE(mvtest::WriteBytes(dir.File("notes.txt"), "not a frame"));
+    auto src = mvsrc::OpenSource(dir.path());
+    ASSERT_TRUE(src);
+    EXPECT_EQ(src->Width(), 4);
+    EXPECT_EQ(src->Height(), 2);
+    std::vector<unsigned char> frame;
+    for (int i = 0; i < 7; i++) {
+        ASSERT_TRUE(src->Next(frame, 0));
+        EXPECT_EQ(frame, Bytes(PatternFrame(4, 2, i % 3))) << "frame " << i;
+    }
 }
 
-TEST(FolderSource, GivesImagesInNameOrderOverAndOver) {
-  TempDir dir;
-  // Names sort differently from the order of writing; other files are ignored.
-  ASSERT_TRUE(mvtest::writePng(PatternFrame(4, 2, 1), dir.File("b.png")));
-  ASSERT_TRUE(mvtest::WritePpm(dir.File("a.ppm"), PatternFrame(4, 2, 0)));
-  ASSERT_TRUE(mvtest::WritePpm(dir.File("c.PPM"), PatternFrame(4, 2, 2)));
-  ASSERT_TRUE(mvtest::WriteBytes(dir.File("notes.txt"), "not a frame"));
-  auto src = mvsrc::OpenSource(dir.path());
-  ASSERT_TRUE(src);
-  EXPECT_EQ(src->Width(), 4);
-  EXPECT_EQ(src->Height(), 2);
-  std::vector<unsigned char> frame;
-  for (int i = 0; i < 7; i++) {
-    ASSERT_TRUE(src->Next(frame, 0));
-    EXPECT_EQ(frame, Bytes(PatternFrame(4, 2, i % 3))) << "frame " << i;
-  }
-}
-
-TEST(FolderSource, SkipsAndReportsBadOrMisfitImages) {
-  TempDir dir;
-  ASSERT_TRUE(mvtest::WritePpm(dir.File("1.ppm"), PatternFrame(4, 2, 0)));
-  ASSERT_TRUE(mvtest::WritePpm(dir.File("2.ppm"), PatternFrame(3, 3, 1)));
-  ASSERT_TRUE(mvtest::WriteBytes(dir.File("3.png"), "broken"));
-  ASSERT_TRUE(mvtest::WritePpm(dir.File("4.ppm"), PatternFrame(4, 2, 3)));
-  auto src = mvsrc::OpenSource(dir.path());
-  ASSERT_TRUE(src);
-  std::vector<unsigned char> frame;
-  testing::internal::CaptureStderr();
-  ASSERT_TRUE(src->Next(frame, 0));
-  EXPECT_EQ(frame, Bytes(PatternFrame(4, 2, 0)));
-  ASSERT_TRUE(src->Next(frame, 0));
-  EXPECT_EQ(frame, Bytes(PatternFrame(4, 2, 3)));
-  const std::string err = testing::internal::GetCapturedStderr();
-  EXPECT_NE(err.find(dir.File("2.ppm")), std::string::npos) << err;
-  EXPECT_NE(err.find("3 x 3"), std::string::npos) << err;
-  EXPECT_NE(err.find(dir.File("3.png")), std::string::npos) << err;
-
-  // Once every image is gone, no frame comes, and each file is named.
-  for (const char* n : {"1.ppm", "2.ppm", "3.png", "4.ppm"}) std::remove(dir.File(n).c_str());
-  testing::internal::CaptureStderr();
-  EXPECT_FALSE(src->Next(frame, 0));
-  EXPECT_NE(testing::internal::GetCapturedStderr().find(dir.File("4.ppm")), std::string::npos);
-}
-
-TEST(FolderSource, SingleImageIsEveryFrame) {
-  TempDir dir;
-  ASSERT_TRUE(mvtest::writePng(PatternFrame(6, 4, 5), dir.File("one.png")));
-  auto src = mvsrc::OpenSource(dir.File("one.png"));
-  ASSERT_TRUE(src);
-  std::remove(dir.File("one.png").c_str());  // read once, at the open
-  std::vector<unsigned char> frame;
-  for (int i = 0; i < 3; i++) {
-    ASSERT_TRUE(src->Next(frame, 0));
-    EXPECT_EQ(frame, Bytes(PatternFrame(6, 4, 5)));
-  }
-}
-
-TEST(FolderSource, SourcesThatCannotOpenAreNamedOnStandardError) {
-  TempDir dir;
-  TempDir empty;
-  ASSERT_TRUE(mvtest::WriteBytes(dir.File("bad.ppm"), "P6\n2 2\n255\n"));
-  ASSERT_TRUE(mvtest::WriteBytes(empty.File("readme.txt"), "no images here"));
-  for (const std::string& source : {dir.File("nothing-here"), dir.File("bad.ppm"), empty.path(),
-                                  std::string("/dev/null")}) {
-    SCOPED_TRACE(source);
+TEST(FolderSource, SkipsAndReportsBadOrMisfitImages)
+{
+    TempDir dir;
+    ASSERT_TRUE(mvtest::WritePpm(dir.File("1.ppm"), PatternFrame(4, 2, 0)));
+    ASSERT_TRUE(mvtest::WritePpm(dir.File("2.ppm"), PatternFrame(3, 3, 1)));
+    ASSERT_TRUE(mvtest::WriteBytes(dir.File("3.png"), "broken"));
+    ASSERT_TRUE(mvtest::WritePpm(dir.File("4.ppm"), PatternFrame(4, 2, 3)));
+    auto src = mvsrc::OpenSource(dir.path());
+    ASSERT_TRUE(src);
+    std::vector<unsigned char> frame;
     testing::internal::CaptureStderr();
-    EXPECT_FALSE(mvsrc::OpenSource(source));
-    EXPECT_NE(testing::internal::GetCapturedStderr().find(source), std::string::npos);
-  }
+    ASSERT_TRUE(src->Next(frame, 0));
+    EXPECT_EQ(frame, Bytes(PatternFrame(4, 2, 0)));
+    ASSERT_TRUE(src->Next(frame, 0));
+    EXPECT_EQ(frame, Bytes(PatternFrame(4, 2, 3)));
+    const std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_NE(err.find(dir.File("2.ppm")), std::string::npos) << err;
+    EXPECT_NE(err.find("3 x 3"), std::string::npos) << err;
+    EXPECT_NE(err.find(dir.File("3.png")), std::string::npos) << err;
+
+    // Once every image is gone, no frame comes, and each file is named.
+    for (const char *n : {"1.ppm", "2.ppm", "3.png", "4.ppm"}) std::remove(dir.File(n).c_str());
+    testing::internal::CaptureStderr();
+    EXPECT_FALSE(src->Next(frame, 0));
+    EXPECT_NE(testing::internal::GetCapturedStderr().find(dir.File("4.ppm")), std::string::npos);
 }
 
-TEST(FolderSource, ConfiguredByTheEnvironment) {
-  setenv("MV_VIDEO_SOURCE", "/some/where", 1);
-  EXPECT_EQ(mvsrc::ConfiguredSource(), "/some/where");
-  unsetenv("MV_VIDEO_SOURCE");
-  EXPECT_EQ(mvsrc::ConfiguredSource(), "");
+TEST(FolderSource, SingleImageIsEveryFrame)
+{
+    TempDir dir;
+    ASSERT_TRUE(mvtest::writePng(PatternFrame(6, 4, 5), dir.File("one.png")));
+    auto src = mvsrc::OpenSource(dir.File("one.png"));
+    ASSERT_TRUE(src);
+    std::remove(dir.File("one.png").c_str()); // read once, at the open
+    std::vector<unsigned char> frame;
+    for (int i = 0; i < 3; i++) {
+        ASSERT_TRUE(src->Next(frame, 0));
+        EXPECT_EQ(frame, Bytes(PatternFrame(6, 4, 5)));
+    }
 }
 
-}  // namespace
+TEST(FolderSource, SourcesThatCannotOpenAreNamedOnStandardError)
+{
+    TempDir dir;
+    TempDir empty;
+    ASSERT_TRUE(mvtest::WriteBytes(dir.File("bad.ppm"), "P6\n2 2\n255\n"));
+    ASSERT_TRUE(mvtest::WriteBytes(empty.File("readme.txt"), "no images here"));
+    for (const std::string &source :
+         {dir.File("nothing-here"), dir.File("bad.ppm"), empty.path(), std::string("/dev/null")}) {
+        SCOPED_TRACE(source);
+        testing::internal::CaptureStderr();
+        EXPECT_FALSE(mvsrc::OpenSource(source));
+        EXPECT_NE(testing::internal::GetCapturedStderr().find(source), std::string::npos);
+    }
+}
+
+TEST(FolderSource, ConfiguredByTheEnvironment)
+{
+    setenv("MV_VIDEO_SOURCE", "/some/where", 1);
+    EXPECT_EQ(mvsrc::ConfiguredSource(), "/some/where");
+    unsetenv("MV_VIDEO_SOURCE");
+    EXPECT_EQ(mvsrc::ConfiguredSource(), "");
+}
+
+} // namespace

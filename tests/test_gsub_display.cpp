@@ -112,11 +112,13 @@ TEST(FrameDisplay, UndistortedFrameInSlotBothModes)
                 EXPECT_EQ(glGetError(), (GLenum)GL_NO_ERROR);
                 shown[mode] = readWindow(mvgWindowWidth, mvgWindowHeight);
                 std::string first;
-                EXPECT_EQ(badPixels(shown[mode], mvgWindowWidth, area[0], area[1], area[0] + area[2],
-                                    area[1] + area[3], regular(ox, top, z), tol, &first),
+                EXPECT_EQ(badPixels(shown[mode], mvgWindowWidth, area[0], area[1],
+                                    area[0] + area[2], area[1] + area[3], regular(ox, top, z), tol,
+                                    &first),
                           0)
                     << first;
-                int all = litPixels(shown[mode], mvgWindowWidth, 0, 0, mvgWindowWidth, mvgWindowHeight);
+                int all =
+                    litPixels(shown[mode], mvgWindowWidth, 0, 0, mvgWindowWidth, mvgWindowHeight);
                 EXPECT_EQ(all, area[2] * area[3]) << "pixels drawn outside the slot";
             }
             if (tol == 0.0) {
@@ -193,7 +195,8 @@ TEST(FrameDisplay, TexturedDisplayRemovesDistortion)
             // The corners are pulled in (barrel), so check the inner part only.
             int mx = c.w / 8, my = c.h / 8;
             std::string first;
-            EXPECT_EQ(badPixels(px, c.w, mx, my, c.w - mx, c.h - my, distorted, 1.0, &first), 0) << first;
+            EXPECT_EQ(badPixels(px, c.w, mx, my, c.w - mx, c.h - my, distorted, 1.0, &first), 0)
+                << first;
             // Compared with the undistorted placement the picture has moved by
             // several pixels near the edges.
             int fx, fy;
@@ -228,7 +231,8 @@ TEST(FrameDisplay, HalfRowTexmapMode)
                     glBindTexture(GL_TEXTURE_2D, mvgTexture[t]);
                     GLint th;
                     glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_HEIGHT, &th);
-                    EXPECT_EQ(th, mvgTexmapMode == 1 ? c.fullTexHeight / 2 : c.fullTexHeight) << "texture " << t;
+                    EXPECT_EQ(th, mvgTexmapMode == 1 ? c.fullTexHeight / 2 : c.fullTexHeight)
+                        << "texture " << t;
                 }
                 glBindTexture(GL_TEXTURE_2D, 0);
                 std::vector<unsigned char> px = readWindow(c.w, c.h);
@@ -296,7 +300,8 @@ TEST(FrameDisplay, OddSizeHalfFrameReadsOnlyItsPixels)
             for (int i = 0; i < 2; i++) mvgDispHalfImage(half.data(), 0, 0);
             std::vector<unsigned char> px = readWindow(mvgWindowWidth, mvgWindowHeight);
             int fx, fy;
-            ASSERT_TRUE(decodePixel(&px[((size_t)(mvgWindowHeight - 3) * mvgWindowWidth + 2) * 4], &fx, &fy));
+            ASSERT_TRUE(decodePixel(&px[((size_t)(mvgWindowHeight - 3) * mvgWindowWidth + 2) * 4],
+                                    &fx, &fy));
             EXPECT_EQ(fx, 1);
             EXPECT_EQ(fy, 1);
         });
@@ -317,7 +322,8 @@ TEST(FrameDisplay, MeshCompiledOncePerSlot)
         inWindowProcess([&] {
             MVParam p = windowTestCamera(c.w, c.h);
             mvgInit(&p, 1.0, 0, 2, 1, 0);
-            std::vector<unsigned char> frame = c.half ? codedFrame(c.w / 2, c.h / 2) : codedFrame(c.w, c.h);
+            std::vector<unsigned char> frame =
+                c.half ? codedFrame(c.w / 2, c.h / 2) : codedFrame(c.w, c.h);
             auto show = [&](int xwin, int ywin) {
                 mvgDrawMode2D();
                 clearWindow();
@@ -356,7 +362,9 @@ TEST(FrameDisplay, SlotRightOfMainArea)
             mvgDispImage(frame.data(), 1, 0);
             std::vector<unsigned char> px = readWindow(640, 360);
             std::string first;
-            EXPECT_EQ(badPixels(px, 640, 320, 120, 640, 360, regular(320, 360, 1.0), 0.0, &first), 0) << first;
+            EXPECT_EQ(badPixels(px, 640, 320, 120, 640, 360, regular(320, 360, 1.0), 0.0, &first),
+                      0)
+                << first;
             EXPECT_EQ(litPixels(px, 640, 0, 0, 640, 360), 320 * 240);
         }
     });

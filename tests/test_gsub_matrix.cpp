@@ -32,8 +32,8 @@ TEST(GlPara, PoseBecomesColumnMajorModelView)
 struct ProjectionCase {
     const char *name;
     double row1[4];
-    double sign;      // the whole matrix multiplied by this
-    double tz;        // element [2][3] before the sign
+    double sign; // the whole matrix multiplied by this
+    double tz;   // element [2][3] before the sign
     double index5, index9;
 };
 
@@ -115,7 +115,8 @@ TEST(GlCpara, ReproducesCameraProjection)
         v += p.mat[1][3];
         w += p.mat[2][3];
         double clip[4];
-        for (int i = 0; i < 4; i++) clip[i] = m[i] * X[0] + m[4 + i] * X[1] + m[8 + i] * X[2] + m[12 + i];
+        for (int i = 0; i < 4; i++)
+            clip[i] = m[i] * X[0] + m[4 + i] * X[1] + m[8 + i] * X[2] + m[12 + i];
         EXPECT_NEAR(clip[0] / clip[3], 2.0 * (u / w) / 320.0 - 1.0, 1e-9);
         EXPECT_NEAR(clip[1] / clip[3], 2.0 * (v / w) / 240.0 - 1.0, 1e-9);
         EXPECT_GT(clip[3], 0.0);

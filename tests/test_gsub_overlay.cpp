@@ -94,7 +94,8 @@ TEST(Overlay, LineSegmentEndPoints)
             expectedEnd(c, p, c.x2, c.y2, &e[2], &e[3]);
             for (int i = 0; i < 4; i++) EXPECT_NEAR(lines[0][i], e[i], 1e-3) << "coordinate " << i;
             if (c.f != 0.0 && c.drawMode != 1) {
-                EXPECT_GT(fabs(e[2] - c.x2 * c.zoom / (c.xwin ? 2 : 1) - (c.xwin ? (c.xwin - 1) * mvgSubWidth : 0)),
+                EXPECT_GT(fabs(e[2] - c.x2 * c.zoom / (c.xwin ? 2 : 1) -
+                               (c.xwin ? (c.xwin - 1) * mvgSubWidth : 0)),
                           3.0)
                     << "the distortion should move the end point visibly";
             }
@@ -144,8 +145,10 @@ TEST(Overlay, SquareOutline)
         EXPECT_NEAR(box[2], 160, 1);
         EXPECT_NEAR(box[1], 359 - 150, 1);
         EXPECT_NEAR(box[3], 359 - 50, 1);
-        EXPECT_GT(litPixels(px, 320, 40, 359 - 125, 48, 359 - 75), 30) << "closing edge 3-0 missing";
-        EXPECT_EQ(litPixels(px, 320, 60, 359 - 130, 140, 359 - 70), 0) << "inside of the outline drawn";
+        EXPECT_GT(litPixels(px, 320, 40, 359 - 125, 48, 359 - 75), 30)
+            << "closing edge 3-0 missing";
+        EXPECT_EQ(litPixels(px, 320, 60, 359 - 130, 140, 359 - 70), 0)
+            << "inside of the outline drawn";
     });
 }
 
@@ -179,7 +182,9 @@ struct PointCase {
 // lands where the camera matrix projects it.
 TEST(Overlay, PointThroughPoseLandsWhereTheCameraProjectsIt)
 {
-    const PointCase cases[] = {{"main", 1.0, 0, 0}, {"main zoom 2", 2.0, 0, 0}, {"sub-window (2,1)", 1.0, 2, 1}};
+    const PointCase cases[] = {{"main", 1.0, 0, 0},
+                               {"main zoom 2", 2.0, 0, 0},
+                               {"sub-window (2,1)", 1.0, 2, 1}};
     for (const PointCase &c : cases) {
         SCOPED_TRACE(c.name);
         inWindowProcess([&] {

@@ -13,7 +13,10 @@ using namespace posefix;
 
 namespace {
 
-double dot(const double a[3], const double b[3]) { return a[0] * b[0] + a[1] * b[1] + a[2] * b[2]; }
+double dot(const double a[3], const double b[3])
+{
+    return a[0] * b[0] + a[1] * b[1] + a[2] * b[2];
+}
 double angleDeg(const double a[3], const double b[3])
 {
     return std::acos(std::max(-1.0, std::min(1.0, dot(a, b)))) * 180.0 / kPi;
@@ -47,7 +50,8 @@ TEST(Orthogonalize, TurnsBothAxesByHalfTheMiss)
         EXPECT_NEAR(dot(w[0], w[0]), 1.0, 1e-9);
         EXPECT_NEAR(dot(w[1], w[1]), 1.0, 1e-9);
         // Both stay in the plane of the inputs, on either side of the bisector.
-        double n[3] = {a[1] * b[2] - a[2] * b[1], a[2] * b[0] - a[0] * b[2], a[0] * b[1] - a[1] * b[0]};
+        double n[3] = {a[1] * b[2] - a[2] * b[1], a[2] * b[0] - a[0] * b[2],
+                       a[0] * b[1] - a[1] * b[0]};
         EXPECT_NEAR(dot(w[0], n), 0.0, 1e-9);
         EXPECT_NEAR(dot(w[1], n), 0.0, 1e-9);
         double bis[3] = {a[0] + b[0], a[1] + b[1], a[2] + b[2]};
@@ -61,7 +65,9 @@ TEST(Orthogonalize, AxesCloseToACoordinatePlaneKeepTheirPrecision)
 {
     // An upright marker tilted about the camera's x axis: Y has almost no x
     // component, so solving for coordinates 0 and 1 would divide by ~1e-7.
-    double w[3][3] = {{1, 0.000135945, 1.00318e-05}, {2.84269e-05, -0.996287, -0.086093}, {0, 0, 0}};
+    double w[3][3] = {{1, 0.000135945, 1.00318e-05},
+                      {2.84269e-05, -0.996287, -0.086093},
+                      {0, 0, 0}};
     for (int r = 0; r < 2; r++) {
         double l = std::sqrt(dot(w[r], w[r]));
         for (double &x : w[r]) x /= l;
@@ -118,7 +124,9 @@ TEST(InitialRotation, NearlyExactLinesGiveTheRotationForEveryDir)
     const double center[2] = {0, 0};
     struct P {
         double spin, tilt, tilt_dir, tx, ty, tz;
-    } poses[] = {{10, 30, 20, 20, -10, 400}, {-75, 55, 200, -60, 40, 700}, {160, 15, -80, 5, 5, 250},
+    } poses[] = {{10, 30, 20, 20, -10, 400},
+                 {-75, 55, 200, -60, 40, 700},
+                 {160, 15, -80, 5, 5, 250},
                  {30, 45, 90, 100, 60, 900}};
     for (const auto &p : poses)
         for (int dir = 0; dir < 4; dir++) {
@@ -188,7 +196,9 @@ TEST(InitialRotation, DegenerateLinesAreRefusedWithoutWriting)
     std::memcpy(coincident.line[2], coincident.line[0], sizeof coincident.line[0]);
     // All four lines through one point: both axes come out the same.
     MVMarkerInfo pencil = coincident;
-    const double lines[4][3] = {{1, 0, -300}, {0, 1, -200}, {std::sqrt(0.5), std::sqrt(0.5), -500 * std::sqrt(0.5)},
+    const double lines[4][3] = {{1, 0, -300},
+                                {0, 1, -200},
+                                {std::sqrt(0.5), std::sqrt(0.5), -500 * std::sqrt(0.5)},
                                 {std::sqrt(0.5), -std::sqrt(0.5), -100 * std::sqrt(0.5)}};
     std::memcpy(pencil.line, lines, sizeof lines);
     for (MVMarkerInfo *info : {&coincident, &pencil}) {

@@ -61,7 +61,8 @@ PlainLabels plainLabeling(const unsigned char *frame, int xsize, int ysize, int 
                 cell(i, j) = 0;
                 continue;
             }
-            const int u = cell(i, j - 1), ur = cell(i + 1, j - 1), ul = cell(i - 1, j - 1), lf = cell(i - 1, j);
+            const int u = cell(i, j - 1), ur = cell(i + 1, j - 1), ul = cell(i - 1, j - 1),
+                      lf = cell(i - 1, j);
             int l;
             if (u > 0) {
                 l = u;
@@ -98,10 +99,8 @@ PlainLabels plainLabeling(const unsigned char *frame, int xsize, int ysize, int 
         }
     }
     for (int k = 1; k <= r.count; k++) {
-        if (r.ref[k - 1] == k)
-            r.ref[k - 1] = ++r.num;
-        else
-            r.ref[k - 1] = r.ref[r.ref[k - 1] - 1];
+        if (r.ref[k - 1] == k) r.ref[k - 1] = ++r.num;
+        else r.ref[k - 1] = r.ref[r.ref[k - 1] - 1];
     }
     r.area.assign(r.num, 0);
     r.pos.assign(2 * r.num, 0.0);
@@ -175,12 +174,14 @@ protected:
     }
     void expectSameAsPlain(Frame &f, int thresh, int side = 1)
     {
-        const PlainLabels want = plainLabeling(f.data(), f.width, f.height, mvImageProcMode, thresh);
+        const PlainLabels want =
+            plainLabeling(f.data(), f.width, f.height, mvImageProcMode, thresh);
         Result got = label(f, thresh, side);
         ASSERT_TRUE(want.ok);
         ASSERT_NE(got.image, nullptr);
         ASSERT_EQ(got.num, want.num);
-        ASSERT_EQ(0, std::memcmp(got.image, want.image.data(), want.image.size() * sizeof(int16_t)));
+        ASSERT_EQ(0,
+                  std::memcmp(got.image, want.image.data(), want.image.size() * sizeof(int16_t)));
         const MVLabelSet *set = mvLabelSetOf(side);
         ASSERT_EQ(set->provisional_num, want.count);
         for (int k = 0; k < want.count; k++) {
@@ -221,17 +222,18 @@ Frame blobFrame(int w, int h, uint32_t seed, int density)
     return f;
 }
 
-}  // namespace
+} // namespace
 
 TEST_F(Labeling, TablesEqualThePlainMethodOnManyFrames)
 {
     struct Case {
         int w, h, mode, debug, thresh;
     };
-    const Case cases[] = {{640, 480, 0, 0, 100}, {640, 480, 1, 0, 100}, {641, 479, 1, 0, 100},
+    const Case cases[] = {{640, 480, 0, 0, 100}, {640, 480, 1, 0, 100},  {641, 479, 1, 0, 100},
                           {320, 240, 0, 1, 60},  {1280, 720, 0, 0, 100}, {97, 61, 0, 0, 100}};
     for (const Case &c : cases) {
-        SCOPED_TRACE(testing::Message() << c.w << "x" << c.h << " mode " << c.mode << " debug " << c.debug);
+        SCOPED_TRACE(testing::Message()
+                     << c.w << "x" << c.h << " mode " << c.mode << " debug " << c.debug);
         mvImageProcMode = c.mode;
         mvDebug = c.debug;
         for (uint32_t seed = 1; seed <= 6; seed++) {
@@ -254,18 +256,23 @@ TEST_F(Labeling, ShapesConnectivityAndMerges)
     struct Case {
         const char *name;
         std::vector<std::string> mask;
-        std::vector<Region> regions;  // in label order
+        std::vector<Region> regions; // in label order
     };
     const Case cases[] = {
-        {"U shape met as two arms", {"........", ".#...#..", ".#...#..", ".#####..", "........"},
+        {"U shape met as two arms",
+         {"........", ".#...#..", ".#...#..", ".#####..", "........"},
          {{9, {1, 5, 1, 3}, 27.0 / 9, 21.0 / 9}}},
-        {"corner contacts both ways", {"........", ".#....#.", "..#..#..", "...##...", "........"},
+        {"corner contacts both ways",
+         {"........", ".#....#.", "..#..#..", "...##...", "........"},
          {{6, {1, 6, 1, 3}, 21.0 / 6, 12.0 / 6}}},
-        {"numbering: top row first, then leftmost", {"..........", "....#...#.", ".#........", ".#........", ".........."},
+        {"numbering: top row first, then leftmost",
+         {"..........", "....#...#.", ".#........", ".#........", ".........."},
          {{1, {4, 4, 1, 1}, 4, 1}, {1, {8, 8, 1, 1}, 8, 1}, {2, {1, 1, 2, 3}, 1, 2.5}}},
-        {"left arm lower than right", {"........", ".....#..", ".#...#..", ".#####..", "........"},
+        {"left arm lower than right",
+         {"........", ".....#..", ".#...#..", ".#####..", "........"},
          {{8, {1, 5, 1, 3}, 26.0 / 8, 20.0 / 8}}},
-        {"touching the frame edge", {"#####...", "#####...", "##......", "........", "........"},
+        {"touching the frame edge",
+         {"#####...", "#####...", "##......", "........", "........"},
          {{5, {1, 4, 1, 2}, 11.0 / 5, 6.0 / 5}}},
     };
     for (const Case &c : cases) {
@@ -277,7 +284,8 @@ TEST_F(Labeling, ShapesConnectivityAndMerges)
         ASSERT_EQ(r.num, static_cast<int>(c.regions.size()));
         for (size_t k = 0; k < c.regions.size(); k++) {
             EXPECT_EQ(r.area[k], c.regions[k].area) << k;
-            for (int q = 0; q < 4; q++) EXPECT_EQ(r.clip[4 * k + q], c.regions[k].clip[q]) << k << " " << q;
+            for (int q = 0; q < 4; q++)
+                EXPECT_EQ(r.clip[4 * k + q], c.regions[k].clip[q]) << k << " " << q;
             EXPECT_DOUBLE_EQ(r.pos[2 * k], c.regions[k].x) << k;
             EXPECT_DOUBLE_EQ(r.pos[2 * k + 1], c.regions[k].y) << k;
         }
@@ -295,8 +303,8 @@ TEST_F(Labeling, ShapesConnectivityAndMerges)
 TEST_F(Labeling, ThresholdAndBorder)
 {
     Frame f = makeFrame(20, 12, bgr(100, 100, 100));
-    setPixel(f, 5, 5, bgr(100, 100, 101));  // one above 3 x threshold: light
-    Result r = label(f, 100);               // 300 is dark
+    setPixel(f, 5, 5, bgr(100, 100, 101)); // one above 3 x threshold: light
+    Result r = label(f, 100);              // 300 is dark
     ASSERT_NE(r.image, nullptr);
     ASSERT_EQ(r.num, 1);
     EXPECT_EQ(r.area[0], 18 * 10 - 1);
@@ -346,10 +354,10 @@ TEST_F(Labeling, HalfResolutionGrid)
     for (int width : {640, 641}) {
         SCOPED_TRACE(width);
         Frame f = makeFrame(width, 480, kWhite);
-        fillRect(f, 100, 60, 139, 99, kBlack);  // grid cells 50..69 x 30..49
-        setPixel(f, 301, 201, kBlack);          // odd pixel: never read
-        setPixel(f, 300, 203, kBlack);          // odd row: never read
-        setPixel(f, 400, 202, kBlack);          // cell (200, 101)
+        fillRect(f, 100, 60, 139, 99, kBlack); // grid cells 50..69 x 30..49
+        setPixel(f, 301, 201, kBlack);         // odd pixel: never read
+        setPixel(f, 300, 203, kBlack);         // odd row: never read
+        setPixel(f, 400, 202, kBlack);         // cell (200, 101)
         Result r = label(f, 100);
         ASSERT_NE(r.image, nullptr);
         ASSERT_EQ(r.num, 2);
@@ -430,7 +438,7 @@ TEST_F(Labeling, SidesKeepTheirOwnSets)
     EXPECT_EQ(area[0], 4);
     EXPECT_EQ(area[1], 33);
     EXPECT_EQ(clip[4], 20);
-    label(b, 100, 2);  // any non-zero side is the left set
+    label(b, 100, 2); // any non-zero side is the left set
     mvGetImgFeature(&num, &area, &clip, &pos);
     EXPECT_EQ(num, 2);
     EXPECT_DOUBLE_EQ(pos[2], 21.0);
@@ -466,7 +474,7 @@ TEST_F(Labeling, GridSizeLimits)
         int w, h, mode;
         bool ok;
     };
-    const Case cases[] = {{1920, 1080, 0, true}, {1080, 1920, 0, true}, {1921, 1080, 0, false},
+    const Case cases[] = {{1920, 1080, 0, true},  {1080, 1920, 0, true}, {1921, 1080, 0, false},
                           {1920, 1081, 0, false}, {3840, 2160, 1, true}, {3842, 2160, 1, false}};
     for (const Case &c : cases) {
         SCOPED_TRACE(testing::Message() << c.w << "x" << c.h << " mode " << c.mode);

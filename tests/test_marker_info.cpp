@@ -21,7 +21,8 @@ struct Chain {
     int vertex[5];
 };
 
-Chain make_chain(const double corners[4][2], int steps) {
+Chain make_chain(const double corners[4][2], int steps)
+{
     Chain c;
     for (int k = 0; k < 4; k++) {
         c.vertex[k] = (int)c.x.size();
@@ -42,17 +43,23 @@ Chain make_chain(const double corners[4][2], int steps) {
 const double kSquare[4][2] = {{100, 100}, {200, 100}, {200, 200}, {100, 200}};
 const double kIdentity[4] = {0.0, 0.0, 0.0, 1.0};
 
-double line_residual(const double l[3], double x, double y) { return l[0] * x + l[1] * y + l[2]; }
+double line_residual(const double l[3], double x, double y)
+{
+    return l[0] * x + l[1] * y + l[2];
+}
 
-TEST(GetLineFit, AxisSquareGivesExactUnitLinesAndCorners) {
+TEST(GetLineFit, AxisSquareGivesExactUnitLinesAndCorners)
+{
     Chain c = make_chain(kSquare, 100);
     double line[4][3], v[4][2];
-    ASSERT_EQ(0, mvGetLineFit(c.x.data(), c.y.data(), (int)c.x.size(), c.vertex, line, v, kIdentity));
+    ASSERT_EQ(0,
+              mvGetLineFit(c.x.data(), c.y.data(), (int)c.x.size(), c.vertex, line, v, kIdentity));
     for (int k = 0; k < 4; k++) {
         EXPECT_NEAR(1.0, std::hypot(line[k][0], line[k][1]), 1e-12) << k;
         // Both corners of edge k lie on line k.
         EXPECT_NEAR(0.0, line_residual(line[k], kSquare[k][0], kSquare[k][1]), 1e-9) << k;
-        EXPECT_NEAR(0.0, line_residual(line[k], kSquare[(k + 1) % 4][0], kSquare[(k + 1) % 4][1]), 1e-9);
+        EXPECT_NEAR(0.0, line_residual(line[k], kSquare[(k + 1) % 4][0], kSquare[(k + 1) % 4][1]),
+                    1e-9);
         EXPECT_NEAR(kSquare[k][0], v[k][0], 1e-9) << k;
         EXPECT_NEAR(kSquare[k][1], v[k][1], 1e-9) << k;
     }
@@ -60,18 +67,22 @@ TEST(GetLineFit, AxisSquareGivesExactUnitLinesAndCorners) {
 
 // Edge 0 runs from index 0 to 100: t = 5.55, so points 5 to 94 are fitted.
 // A point pushed off the line changes the fit exactly when it is one of those.
-TEST(GetLineFit, TrimsFivePercentAtEachEnd) {
+TEST(GetLineFit, TrimsFivePercentAtEachEnd)
+{
     struct Case {
         int moved;
         bool changes_line;
-    } cases[] = {{1, false}, {4, false}, {5, true}, {50, true}, {94, true}, {95, false}, {99, false}};
+    } cases[] = {{1, false}, {4, false},  {5, true},  {50, true},
+                 {94, true}, {95, false}, {99, false}};
     for (const Case &cs : cases) {
         Chain c = make_chain(kSquare, 100);
         c.y[cs.moved] += 4;
         double line[4][3], v[4][2];
-        ASSERT_EQ(0, mvGetLineFit(c.x.data(), c.y.data(), (int)c.x.size(), c.vertex, line, v, kIdentity));
-        double off = std::fabs(line_residual(line[0], 150.0, 100.0)) +
-                     std::fabs(line_residual(line[0], 110.0, 100.0) - line_residual(line[0], 190.0, 100.0));
+        ASSERT_EQ(0, mvGetLineFit(c.x.data(), c.y.data(), (int)c.x.size(), c.vertex, line, v,
+                                  kIdentity));
+        double off =
+            std::fabs(line_residual(line[0], 150.0, 100.0)) +
+            std::fabs(line_residual(line[0], 110.0, 100.0) - line_residual(line[0], 190.0, 100.0));
         if (cs.changes_line) {
             EXPECT_GT(off, 1e-3) << "point " << cs.moved;
         } else {
@@ -82,7 +93,8 @@ TEST(GetLineFit, TrimsFivePercentAtEachEnd) {
 
 // Corners come from intersecting the lines, not from border points, so a
 // corner cut off the chain is still found where its edges meet.
-TEST(GetLineFit, CornerIsIntersectionNotBorderPoint) {
+TEST(GetLineFit, CornerIsIntersectionNotBorderPoint)
+{
     Chain c = make_chain(kSquare, 100);
     // Round off corner 2 (index 200) by pulling the points around it inwards.
     for (int i = 197; i <= 203; i++) {
@@ -90,12 +102,14 @@ TEST(GetLineFit, CornerIsIntersectionNotBorderPoint) {
         c.y[i] = std::min(c.y[i], 197);
     }
     double line[4][3], v[4][2];
-    ASSERT_EQ(0, mvGetLineFit(c.x.data(), c.y.data(), (int)c.x.size(), c.vertex, line, v, kIdentity));
+    ASSERT_EQ(0,
+              mvGetLineFit(c.x.data(), c.y.data(), (int)c.x.size(), c.vertex, line, v, kIdentity));
     EXPECT_NEAR(200.0, v[2][0], 1e-9);
     EXPECT_NEAR(200.0, v[2][1], 1e-9);
 }
 
-TEST(GetLineFit, UsesTheDistortionFactorsGiven) {
+TEST(GetLineFit, UsesTheDistortionFactorsGiven)
+{
     // With f = 0 the mapping is linear: ideal = (observed - c) / s + c, so the
     // corners come out exactly at the mapped corners.
     const double halving[4] = {150.0, 120.0, 0.0, 2.0};
@@ -117,7 +131,8 @@ TEST(GetLineFit, UsesTheDistortionFactorsGiven) {
         for (int i = 0; i < 400; i++) {
             double t = i / 400.0, ox, oy;
             mvtest::idealToObserved(barrel, ideal[k][0] + (ideal[(k + 1) % 4][0] - ideal[k][0]) * t,
-                                    ideal[k][1] + (ideal[(k + 1) % 4][1] - ideal[k][1]) * t, &ox, &oy);
+                                    ideal[k][1] + (ideal[(k + 1) % 4][1] - ideal[k][1]) * t, &ox,
+                                    &oy);
             d.x.push_back((int)std::lround(ox));
             d.y.push_back((int)std::lround(oy));
         }
@@ -127,8 +142,8 @@ TEST(GetLineFit, UsesTheDistortionFactorsGiven) {
     d.vertex[4] = (int)d.x.size() - 1;
     ASSERT_EQ(0, mvGetLineFit(d.x.data(), d.y.data(), (int)d.x.size(), d.vertex, line, v, barrel));
     double plain_line[4][3], plain_v[4][2];
-    ASSERT_EQ(0, mvGetLineFit(d.x.data(), d.y.data(), (int)d.x.size(), d.vertex, plain_line, plain_v,
-                              kIdentity));
+    ASSERT_EQ(0, mvGetLineFit(d.x.data(), d.y.data(), (int)d.x.size(), d.vertex, plain_line,
+                              plain_v, kIdentity));
     for (int k = 0; k < 4; k++) {
         EXPECT_LT(std::hypot(v[k][0] - ideal[k][0], v[k][1] - ideal[k][1]), 0.5) << k;
         // Without the distortion model the corners are far off.
@@ -136,7 +151,8 @@ TEST(GetLineFit, UsesTheDistortionFactorsGiven) {
     }
 }
 
-TEST(GetLineFit, ShortEdgesAndParallelNeighbours) {
+TEST(GetLineFit, ShortEdgesAndParallelNeighbours)
+{
     // Edge 0 made of `n` border points from (100, 100) to the right, then the
     // rest of a square.
     auto chain_with_short_edge = [](int n) {
@@ -146,14 +162,19 @@ TEST(GetLineFit, ShortEdgesAndParallelNeighbours) {
             c.y.push_back(100);
         }
         int right = 100 + n - 1;
-        const double corners[4][2] = {{(double)right, 100}, {(double)right, 200}, {100, 200}, {100, 100}};
+        const double corners[4][2] = {{(double)right, 100},
+                                      {(double)right, 200},
+                                      {100, 200},
+                                      {100, 100}};
         c.vertex[0] = 0;
         for (int k = 0; k < 3; k++) {
             c.vertex[k + 1] = (int)c.x.size();
             for (int i = 0; i < 100; i++) {
                 double t = i / 100.0;
-                c.x.push_back((int)std::lround(corners[k][0] + (corners[k + 1][0] - corners[k][0]) * t));
-                c.y.push_back((int)std::lround(corners[k][1] + (corners[k + 1][1] - corners[k][1]) * t));
+                c.x.push_back(
+                    (int)std::lround(corners[k][0] + (corners[k + 1][0] - corners[k][0]) * t));
+                c.y.push_back(
+                    (int)std::lround(corners[k][1] + (corners[k + 1][1] - corners[k][1]) * t));
             }
         }
         c.x.push_back(100);
@@ -179,7 +200,8 @@ TEST(GetLineFit, ShortEdgesAndParallelNeighbours) {
     EXPECT_EQ(-1, mvGetLineFit(p.x.data(), p.y.data(), 0, p.vertex, line, v, kIdentity));
 }
 
-TEST(GetLine, InstalledCameraAndStereoSides) {
+TEST(GetLine, InstalledCameraAndStereoSides)
+{
     Chain c = make_chain(kSquare, 100);
     MVParam saved = mvParam;
     MVSParam saved_s = mvsParam;
@@ -208,7 +230,8 @@ TEST(GetLine, InstalledCameraAndStereoSides) {
 }
 
 // Candidates: copies of one chain, moved by (dx, 0), the second one spoilt.
-std::unique_ptr<MVMarkerInfo2[]> make_candidates(int n, int spoilt) {
+std::unique_ptr<MVMarkerInfo2[]> make_candidates(int n, int spoilt)
+{
     std::unique_ptr<MVMarkerInfo2[]> cands(new MVMarkerInfo2[n]);
     Chain c = make_chain(kSquare, 100);
     for (int i = 0; i < n; i++) {
@@ -227,7 +250,8 @@ std::unique_ptr<MVMarkerInfo2[]> make_candidates(int n, int spoilt) {
     return cands;
 }
 
-TEST(GetMarkerInfo, DropsUnfittableCandidatesAndKeepsOrder) {
+TEST(GetMarkerInfo, DropsUnfittableCandidatesAndKeepsOrder)
+{
     MVParam saved = mvParam;
     for (int i = 0; i < 4; i++) mvParam.dist_factor[i] = kIdentity[i];
     auto cands = make_candidates(3, 1);
@@ -244,7 +268,8 @@ TEST(GetMarkerInfo, DropsUnfittableCandidatesAndKeepsOrder) {
     mvParam = saved;
 }
 
-TEST(GetMarkerInfo, NeverWritesPastItsArray) {
+TEST(GetMarkerInfo, NeverWritesPastItsArray)
+{
     MVParam saved = mvParam;
     for (int i = 0; i < 4; i++) mvParam.dist_factor[i] = kIdentity[i];
     auto cands = make_candidates(MV_MAX_MARKERS + 3, -1);
@@ -255,7 +280,8 @@ TEST(GetMarkerInfo, NeverWritesPastItsArray) {
     mvParam = saved;
 }
 
-TEST(GetMarkerInfo, StereoLeftSharesTheArrayRightHasItsOwn) {
+TEST(GetMarkerInfo, StereoLeftSharesTheArrayRightHasItsOwn)
+{
     MVParam saved = mvParam;
     MVSParam saved_s = mvsParam;
     for (int i = 0; i < 4; i++) {
@@ -306,7 +332,8 @@ const int kBackground = 230;
 // background of it, and averaged over the edge's sub-pixel positions the
 // outermost dark centre lies c pixels inside the edge. The inset corners are
 // those of the true edges moved inwards by that amount.
-void inset_corners(const Point2 in[4], double inset, Point2 out[4]) {
+void inset_corners(const Point2 in[4], double inset, Point2 out[4])
+{
     double cx = 0.0, cy = 0.0;
     for (int k = 0; k < 4; k++) {
         cx += in[k].x / 4.0;
@@ -338,13 +365,14 @@ void inset_corners(const Point2 in[4], double inset, Point2 out[4]) {
 
 // Renders one marker per pose, detects its candidate and compares the fitted
 // corners with the true ideal corners (of the best cyclic corner order).
-CornerError measure_corner_error(const MVParam &cam) {
+CornerError measure_corner_error(const MVParam &cam)
+{
     MVParam saved = mvParam;
     MVParam install = cam;
     mvInitCparam(&install);
     const double poses[][6] = {
-        {0, 0, 0, 0, 0, 500},     {0, 0, 17, 30, -20, 450},   {25, 0, 5, -60, 40, 600},
-        {0, -30, 60, 80, 10, 420}, {35, 20, 120, -20, -60, 520}, {-20, 25, 200, 120, 80, 700},
+        {0, 0, 0, 0, 0, 500},           {0, 0, 17, 30, -20, 450},     {25, 0, 5, -60, 40, 600},
+        {0, -30, 60, 80, 10, 420},      {35, 20, 120, -20, -60, 520}, {-20, 25, 200, 120, 80, 700},
         {10, -15, 290, -140, -90, 480},
     };
     const Picture pic = randomBlockPicture(7);
@@ -365,11 +393,12 @@ CornerError measure_corner_error(const MVParam &cam) {
 
         int label_num = 0, *area = nullptr, *clip = nullptr, *label_ref = nullptr;
         double *pos = nullptr;
-        int16_t *limage = mvLabeling(frame.data(), kThresh, &label_num, &area, &pos, &clip, &label_ref);
+        int16_t *limage =
+            mvLabeling(frame.data(), kThresh, &label_num, &area, &pos, &clip, &label_ref);
         if (limage == nullptr) continue;
         int cand_num = 0;
-        MVMarkerInfo2 *cands =
-            mvDetectMarker2(limage, label_num, label_ref, area, pos, clip, 100000, 70, 1.0, &cand_num);
+        MVMarkerInfo2 *cands = mvDetectMarker2(limage, label_num, label_ref, area, pos, clip,
+                                               100000, 70, 1.0, &cand_num);
         MVMarkerInfo *info = mvGetMarkerInfo(frame.data(), cands, &cand_num);
         if (cand_num != 1) continue;
         double best_sum = 1e30;
@@ -403,7 +432,8 @@ CornerError measure_corner_error(const MVParam &cam) {
     return err;
 }
 
-TEST(GetMarkerInfo, RenderedCornersLieWithinAFractionOfAPixel) {
+TEST(GetMarkerInfo, RenderedCornersLieWithinAFractionOfAPixel)
+{
     MVParam distorted = standardTestCamera();
     MVParam plain = distorted;
     plain.dist_factor[2] = 0.0;
@@ -413,7 +443,9 @@ TEST(GetMarkerInfo, RenderedCornersLieWithinAFractionOfAPixel) {
     struct Case {
         const char *name;
         MVParam cam;
-    } cases[] = {{"no distortion", plain}, {"distortion", distorted}, {"strong distortion", strong}};
+    } cases[] = {{"no distortion", plain},
+                 {"distortion", distorted},
+                 {"strong distortion", strong}};
     for (const Case &c : cases) {
         CornerError e = measure_corner_error(c.cam);
         std::printf("corner error, %s, %d markers: mean %.3f px, worst %.3f px; "

@@ -76,8 +76,10 @@ void squareModel(const double center[2], double width, double ppos3d[4][2])
 struct PoseCase {
     double spin, tilt, tilt_dir, tx, ty, tz;
 };
-const PoseCase kPoses[] = {{10, 30, 20, 20, -10, 400}, {-75, 55, 200, -60, 40, 700},
-                           {160, 15, -80, 5, 5, 250},  {30, 45, 90, 100, 60, 900},
+const PoseCase kPoses[] = {{10, 30, 20, 20, -10, 400},
+                           {-75, 55, 200, -60, 40, 700},
+                           {160, 15, -80, 5, 5, 250},
+                           {30, 45, 90, 100, 60, 900},
                            {0, 5, 0, 0, 0, 300}};
 
 } // namespace
@@ -91,7 +93,7 @@ TEST_F(MarkerPose, ExactProjectionsGiveBackThePose)
 {
     mvFittingMode = 0;
     const double center[2] = {0, 0};
-    const double cube[8][3] = {{-30, -30, 0}, {30, -30, 0}, {30, 30, 0},  {-30, 30, 0},
+    const double cube[8][3] = {{-30, -30, 0},  {30, -30, 0},  {30, 30, 0},  {-30, 30, 0},
                                {-20, -20, 40}, {20, -20, 40}, {20, 20, 45}, {-20, 25, 40}};
     for (const auto &pc : kPoses) {
         double conv[3][4], truth[3][3];
@@ -138,7 +140,8 @@ TEST_F(MarkerPose, FittingModeOneFitsTheObservedPositions)
     for (int k = 0; k < 4; k++) {
         double p[3] = {ppos3d[k][0], ppos3d[k][1], 0};
         project(cpara, conv, p, ideal[k]);
-        mvParamIdeal2Observ(dist_factor, ideal[k][0], ideal[k][1], &observed[k][0], &observed[k][1]);
+        mvParamIdeal2Observ(dist_factor, ideal[k][0], ideal[k][1], &observed[k][0],
+                            &observed[k][1]);
     }
     auto fit = [&](int mode, double pts[4][2], double out[3][4]) {
         mvFittingMode = mode;
@@ -336,7 +339,8 @@ TEST_F(MarkerPose, PointCountsAndSingularSystemsAreRefused)
     {
         double rot[3][3], out[3][4];
         std::memcpy(rot, start, sizeof rot);
-        EXPECT_LT(mvGetTransMat5(rot, pos2d, pos3d, MV_MAX_POSE_POINTS, out, dist_factor, cpara), 1e-10);
+        EXPECT_LT(mvGetTransMat5(rot, pos2d, pos3d, MV_MAX_POSE_POINTS, out, dist_factor, cpara),
+                  1e-10);
         EXPECT_NEAR(conv[2][3], out[2][3], 1e-6);
     }
     // Two copies of one point: the translation system has rank 2.

@@ -73,7 +73,8 @@ TEST(Matrix, InverseMatchesPlainGaussJordanAndGivesIdentity)
         ASSERT_NE(prod, nullptr);
         for (int r = 0; r < n; r++) {
             for (int c = 0; c < n; c++) {
-                EXPECT_NEAR(inv->values[r * n + c], ref[r * n + c], 1e-9 * (1 + std::fabs(ref[r * n + c])))
+                EXPECT_NEAR(inv->values[r * n + c], ref[r * n + c],
+                            1e-9 * (1 + std::fabs(ref[r * n + c])))
                     << "n=" << n << " (" << r << "," << c << ")";
                 EXPECT_NEAR(prod->values[r * n + c], r == c ? 1.0 : 0.0, 1e-9) << n;
             }
@@ -107,9 +108,7 @@ TEST(Matrix, InversePivotLimit)
     for (const Case &c : cases) {
         MVMatrix *m = make(2, 2, {c.pivot, 0, 0, 1});
         EXPECT_EQ(mvMatrixSelfInv(m), c.result) << c.pivot;
-        if (c.result == 0) {
-            EXPECT_DOUBLE_EQ(m->values[0], 1.0 / c.pivot);
-        }
+        if (c.result == 0) { EXPECT_DOUBLE_EQ(m->values[0], 1.0 / c.pivot); }
         mvMatrixFree(m);
     }
     // The singular matrix fails at a later step too, leaving it partly transformed.
@@ -281,9 +280,8 @@ TEST(Matrix, DispFormat)
     EXPECT_EQ(mvMatrixDisp(m), 0);
     std::fflush(stdout);
     std::string out = testing::internal::GetCapturedStdout();
-    EXPECT_EQ(out,
-              " === matrix (1,2) ===\n"
-              " |          1        0.5 |\n"
-              " ======================\n");
+    EXPECT_EQ(out, " === matrix (1,2) ===\n"
+                   " |          1        0.5 |\n"
+                   " ======================\n");
     mvMatrixFree(m);
 }

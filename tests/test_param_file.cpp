@@ -19,7 +19,8 @@ namespace {
 std::vector<unsigned char> readBytes(const std::string &path)
 {
     std::ifstream in(path, std::ios::binary);
-    return std::vector<unsigned char>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    return std::vector<unsigned char>(std::istreambuf_iterator<char>(in),
+                                      std::istreambuf_iterator<char>());
 }
 
 void writeBytes(const std::string &path, const std::vector<unsigned char> &b)
@@ -95,14 +96,18 @@ TEST(ParamFile, RoundTripIsBitExactAndBigEndian)
 
     std::vector<unsigned char> bytes = readBytes(path);
     ASSERT_EQ(bytes.size(), 3u * 136u);
-    EXPECT_EQ(std::vector<unsigned char>(bytes.begin(), bytes.begin() + 4), (std::vector<unsigned char>{0, 0, 2, 0x80}));
+    EXPECT_EQ(std::vector<unsigned char>(bytes.begin(), bytes.begin() + 4),
+              (std::vector<unsigned char>{0, 0, 2, 0x80}));
     EXPECT_EQ(std::vector<unsigned char>(bytes.begin() + 4, bytes.begin() + 8),
               (std::vector<unsigned char>{0, 0, 1, 0xE0}));
     // element [i][j] at 8 + 32i + 8j, factor k at 104 + 8k, second record at 136
-    EXPECT_EQ(std::vector<unsigned char>(bytes.begin() + 8 + 32 * 2 + 8 * 1, bytes.begin() + 8 + 32 * 2 + 8 * 2),
+    EXPECT_EQ(std::vector<unsigned char>(bytes.begin() + 8 + 32 * 2 + 8 * 1,
+                                         bytes.begin() + 8 + 32 * 2 + 8 * 2),
               beDouble(a.mat[2][1]));
-    EXPECT_EQ(std::vector<unsigned char>(bytes.begin() + 104 + 16, bytes.begin() + 104 + 24), beDouble(a.dist_factor[2]));
-    EXPECT_EQ(std::vector<unsigned char>(bytes.begin() + 136, bytes.begin() + 140), (std::vector<unsigned char>{0, 0, 2, 0x81}));
+    EXPECT_EQ(std::vector<unsigned char>(bytes.begin() + 104 + 16, bytes.begin() + 104 + 24),
+              beDouble(a.dist_factor[2]));
+    EXPECT_EQ(std::vector<unsigned char>(bytes.begin() + 136, bytes.begin() + 140),
+              (std::vector<unsigned char>{0, 0, 2, 0x81}));
 
     MVParam la, lb, lc;
     ASSERT_EQ(mvParamLoad(path.c_str(), 3, &la, &lb, &lc), 0);
@@ -184,11 +189,16 @@ TEST(ParamFile, StereoRoundTripAndLayout)
     EXPECT_EQ(std::memcmp(&s, &s0, sizeof s), 0);
     std::vector<unsigned char> bytes = readBytes(path);
     ASSERT_EQ(bytes.size(), 360u);
-    EXPECT_EQ(std::vector<unsigned char>(bytes.begin(), bytes.begin() + 4), (std::vector<unsigned char>{0, 0, 2, 0x80}));
-    EXPECT_EQ(std::vector<unsigned char>(bytes.begin() + 104, bytes.begin() + 112), beDouble(s.matR[0][0]));
-    EXPECT_EQ(std::vector<unsigned char>(bytes.begin() + 200 + 24, bytes.begin() + 200 + 32), beDouble(120.0));
-    EXPECT_EQ(std::vector<unsigned char>(bytes.begin() + 296, bytes.begin() + 304), beDouble(s.dist_factorL[0]));
-    EXPECT_EQ(std::vector<unsigned char>(bytes.begin() + 352, bytes.begin() + 360), beDouble(s.dist_factorR[3]));
+    EXPECT_EQ(std::vector<unsigned char>(bytes.begin(), bytes.begin() + 4),
+              (std::vector<unsigned char>{0, 0, 2, 0x80}));
+    EXPECT_EQ(std::vector<unsigned char>(bytes.begin() + 104, bytes.begin() + 112),
+              beDouble(s.matR[0][0]));
+    EXPECT_EQ(std::vector<unsigned char>(bytes.begin() + 200 + 24, bytes.begin() + 200 + 32),
+              beDouble(120.0));
+    EXPECT_EQ(std::vector<unsigned char>(bytes.begin() + 296, bytes.begin() + 304),
+              beDouble(s.dist_factorL[0]));
+    EXPECT_EQ(std::vector<unsigned char>(bytes.begin() + 352, bytes.begin() + 360),
+              beDouble(s.dist_factorR[3]));
 
     MVSParam l;
     ASSERT_EQ(mvsParamLoad(path.c_str(), &l), 0);
@@ -293,12 +303,14 @@ TEST(ParamFile, DispPrintsExactLines)
     s.dist_factorL[0] = 5;
     s.dist_factorR[3] = 0.5;
     const char *zero_row = "0.00000 0.00000 0.00000 0.00000 \n";
-    std::string want = std::string("--------------------------------------\n") + "SIZE = 2, 3\n" + "-- Left --\n" +
-                       "Distotion factor = 5.000000 0.000000 0.000000 0.000000\n" +
-                       "1.00000 0.00000 0.00000 0.00000 \n" + zero_row + zero_row + "-- Right --\n" +
+    std::string want = std::string("--------------------------------------\n") + "SIZE = 2, 3\n" +
+                       "-- Left --\n" + "Distotion factor = 5.000000 0.000000 0.000000 0.000000\n" +
+                       "1.00000 0.00000 0.00000 0.00000 \n" + zero_row + zero_row +
+                       "-- Right --\n" +
                        "Distotion factor = 0.000000 0.000000 0.000000 0.500000\n" + zero_row +
-                       "0.00000 -1.00000 0.00000 0.00000 \n" + zero_row + "-- Left => Right --\n" + zero_row +
-                       zero_row + "0.00000 0.00000 0.00000 0.12500 \n" + "--------------------------------------\n";
+                       "0.00000 -1.00000 0.00000 0.00000 \n" + zero_row + "-- Left => Right --\n" +
+                       zero_row + zero_row + "0.00000 0.00000 0.00000 0.12500 \n" +
+                       "--------------------------------------\n";
     testing::internal::CaptureStdout();
     EXPECT_EQ(mvsParamDisp(&s), 0);
     std::fflush(stdout);

@@ -37,9 +37,9 @@ protected:
     }
     void TearDown() override
     {
-        for (const std::string& f : files_) std::remove(f.c_str());
+        for (const std::string &f : files_) std::remove(f.c_str());
     }
-    int load(const std::vector<int>& values)
+    int load(const std::vector<int> &values)
     {
         const std::string path = tempPatternPath("id.patt");
         files_.push_back(path);
@@ -47,7 +47,7 @@ protected:
         return mvLoadPatt(path.c_str());
     }
     // Loads a pattern whose four orientations all hold the given patch.
-    int loadPatch(const Patch& patch)
+    int loadPatch(const Patch &patch)
     {
         std::vector<int> v(kPatternValues);
         for (int o = 0; o < 4; o++)
@@ -63,14 +63,14 @@ struct Result {
     int ret, id, dir;
     double cf;
 };
-Result identify(const Patch& patch)
+Result identify(const Patch &patch)
 {
     Result r{};
     r.ret = mvIdentifyPattern(patch, &r.id, &r.dir, &r.cf);
     return r;
 }
 
-void fillPatch(Patch& p, uint32_t seed)
+void fillPatch(Patch &p, uint32_t seed)
 {
     uint32_t s = seed * 2654435761u + 1;
     for (int r = 0; r < 16; r++)
@@ -93,7 +93,7 @@ Picture colourPicture(uint32_t seed)
             const unsigned char b = (s >> 24) & 0xC0, g = (s >> 16) & 0xC0, rr = (s >> 8) & 0xC0;
             for (int y = 0; y < 4; y++)
                 for (int x = 0; x < 4; x++) {
-                    unsigned char* px = &pic.bgr[((by * 4 + y) * 16 + bx * 4 + x) * 3];
+                    unsigned char *px = &pic.bgr[((by * 4 + y) * 16 + bx * 4 + x) * 3];
                     px[0] = b + 32;
                     px[1] = g + 32;
                     px[2] = rr + 32;
@@ -104,7 +104,8 @@ Picture colourPicture(uint32_t seed)
 
 // Renders the marker and gives its corners as border points (rounded observed
 // corners), in the renderer's order 0..3.
-Frame renderAt(const MVParam& cam, const Picture& pic, double az, double ax, double ay, int corners[4][2])
+Frame renderAt(const MVParam &cam, const Picture &pic, double az, double ax, double ay,
+               int corners[4][2])
 {
     Frame frame = makeFrame(cam.xsize, cam.ysize, gray(230));
     double trans[3][4];
@@ -122,7 +123,7 @@ Frame renderAt(const MVParam& cam, const Picture& pic, double az, double ax, dou
 }
 
 struct Mode {
-    const char* name;
+    const char *name;
     int template_mode;
     int pca_mode;
 };
@@ -136,7 +137,7 @@ TEST_P(RenderedMarker, IsIdentifiedInEveryRotation)
     mvImYsize = cam.ysize;
     const Picture pics[3] = {colourPicture(1), colourPicture(2), colourPicture(3)};
     int corners[4][2];
-    for (const Picture& pic : pics) {
+    for (const Picture &pic : pics) {
         const Frame f = renderAt(cam, pic, 0, 0, 0, corners);
         ASSERT_EQ(load(samplePatternValues(f.data(), corners)), (int)(&pic - pics));
     }
@@ -155,7 +156,8 @@ TEST_P(RenderedMarker, IsIdentifiedInEveryRotation)
     std::set<int> dirs;
     for (int quarter = 0; quarter < 4; quarter++) {
         for (const double tilt : {0.0, 25.0}) {
-            const Frame f = renderAt(cam, pics[1], 90.0 * quarter + 3.0, tilt, -0.6 * tilt, corners);
+            const Frame f =
+                renderAt(cam, pics[1], 90.0 * quarter + 3.0, tilt, -0.6 * tilt, corners);
             // Start at the corner nearest the top left of the screen, as detection would.
             int s = 0;
             for (int k = 1; k < 4; k++)
@@ -181,9 +183,12 @@ TEST_P(RenderedMarker, IsIdentifiedInEveryRotation)
 }
 
 INSTANTIATE_TEST_SUITE_P(Modes, RenderedMarker,
-                         ::testing::Values(Mode{"colour", 0, 0}, Mode{"mono", 1, 0}, Mode{"mono_any_nonzero", -3, 0},
+                         ::testing::Values(Mode{"colour", 0, 0}, Mode{"mono", 1, 0},
+                                           Mode{"mono_any_nonzero", -3, 0},
                                            Mode{"eigen_basis", 0, 1}),
-                         [](const ::testing::TestParamInfo<Mode>& i) { return std::string(i.param.name); });
+                         [](const ::testing::TestParamInfo<Mode> &i) {
+                             return std::string(i.param.name);
+                         });
 
 TEST_F(PatternTest, PatchWithoutContrast)
 {
@@ -220,7 +225,7 @@ TEST_F(PatternTest, NothingToCompare)
     fillPatch(p, 1);
     for (int mode : {0, 1}) {
         mvTemplateMatchingMode = mode;
-        const Result r = identify(p);  // nothing ever loaded
+        const Result r = identify(p); // nothing ever loaded
         EXPECT_EQ(r.ret, 0);
         EXPECT_EQ(r.id, -1);
         EXPECT_EQ(r.dir, -1);
@@ -256,7 +261,7 @@ TEST_F(PatternTest, SlotWalkSkipsInactiveSlotsAndHoles)
     Patch a, near_a, other;
     fillPatch(a, 11);
     std::memcpy(near_a, a, sizeof(a));
-    for (int r = 0; r < 16; r++) near_a[r][3][1] = 0;  // still close to a
+    for (int r = 0; r < 16; r++) near_a[r][3][1] = 0; // still close to a
     fillPatch(other, 12);
     ASSERT_EQ(loadPatch(a), 0);
     ASSERT_EQ(loadPatch(other), 1);
@@ -293,7 +298,7 @@ TEST_F(PatternTest, TiesGoToTheLowerSlotAndOrientation)
         mvTemplateMatchingMode = mode;
         const Result r = identify(p);
         EXPECT_EQ(r.id, 0);
-        EXPECT_EQ(r.dir, 0);  // all four orientations are equal
+        EXPECT_EQ(r.dir, 0); // all four orientations are equal
     }
     mvDeactivatePatt(0);
     EXPECT_EQ(identify(p).id, 1);
@@ -328,7 +333,7 @@ TEST_F(PatternTest, EigenBasisBranchIsTakenOnlyInColourModeWithAValidBasis)
     fakeZeroBasis();
     Patch inverse_b;
     for (int i = 0; i < 768; i++) (&inverse_b[0][0][0])[i] = 255 - (&b[0][0][0])[i];
-    r = identify(inverse_b);  // first active slot, cf its (negative) correlation
+    r = identify(inverse_b); // first active slot, cf its (negative) correlation
     EXPECT_EQ(r.ret, 0);
     EXPECT_EQ(r.id, 1);
     EXPECT_EQ(r.dir, 0);
@@ -342,7 +347,8 @@ TEST_F(PatternTest, EigenBasisBranchIsTakenOnlyInColourModeWithAValidBasis)
     int sum = 0;
     for (int i = 0; i < 768; i++) sum += 255 - (&a[0][0][0])[i];
     double pw = 0.0;
-    for (int i = 0; i < 768; i++) pw += double(255 - (&a[0][0][0])[i] - sum / 768) * (255 - (&a[0][0][0])[i] - sum / 768);
+    for (int i = 0; i < 768; i++)
+        pw += double(255 - (&a[0][0][0])[i] - sum / 768) * (255 - (&a[0][0][0])[i] - sum / 768);
     mvPatternCoeff[2][3][0] = (in0 - sum / 768) / std::sqrt(pw);
     mvPatternCoeff[2][3][1] = (in1 - sum / 768) / std::sqrt(pw);
     r = identify(a);
@@ -369,20 +375,21 @@ TEST(PatternSampler, SamplesPerAxis)
         int half;
         int samples;
     } cases[] = {
-        {0, 0, 16},       {1027, 0, 16},    {1027.9, 0, 16}, {1028, 0, 32},     {4099, 0, 32},
-        {4100, 0, 64},    {1e9, 0, 64},     {1e300, 0, 64},  {4099, 1, 16},     {4100, 1, 32},
-        {16387, 1, 32},   {16388, 1, 64},   {1e12, 1, 64},
+        {0, 0, 16},     {1027, 0, 16},  {1027.9, 0, 16}, {1028, 0, 32}, {4099, 0, 32},
+        {4100, 0, 64},  {1e9, 0, 64},   {1e300, 0, 64},  {4099, 1, 16}, {4100, 1, 32},
+        {16387, 1, 32}, {16388, 1, 64}, {1e12, 1, 64},
     };
-    for (const auto& c : cases) EXPECT_EQ(mvPattAxisSamples(c.len2, c.half), c.samples) << c.len2 << " " << c.half;
+    for (const auto &c : cases)
+        EXPECT_EQ(mvPattAxisSamples(c.len2, c.half), c.samples) << c.len2 << " " << c.half;
 }
 
 // The sampler's result for a parallelogram worked out directly: the model
 // square maps affinely, p = l0 + u (l1 - l0) + v (l3 - l0).
 struct Quad {
-    double x0, y0, ex, ey, fx, fy;  // l0, l1 - l0, l3 - l0
+    double x0, y0, ex, ey, fx, fy; // l0, l1 - l0, l3 - l0
 };
 
-bool plainSample(const Frame& f, const Quad& q, int nx, int ny, bool half, Patch& out)
+bool plainSample(const Frame &f, const Quad &q, int nx, int ny, bool half, Patch &out)
 {
     int acc[16][16][3] = {};
     bool clear = true;
@@ -393,7 +400,7 @@ bool plainSample(const Frame& f, const Quad& q, int nx, int ny, bool half, Patch
             // The fixture keeps clear of pixel boundaries, where rounding could go either way.
             for (double c : {px, py})
                 if (std::fabs(c - std::round(c)) < 1e-6) clear = false;
-            int x = (int)px, y = (int)py;  // toward zero
+            int x = (int)px, y = (int)py; // toward zero
             if (half) {
                 x = (x + 1) / 2 * 2;
                 y = (y + 1) / 2 * 2;
@@ -409,10 +416,12 @@ bool plainSample(const Frame& f, const Quad& q, int nx, int ny, bool half, Patch
     return clear;
 }
 
-Patch* samplePatt(const Frame& f, const Quad& q, Patch& out)
+Patch *samplePatt(const Frame &f, const Quad &q, Patch &out)
 {
-    const int xs[4] = {(int)q.x0, (int)(q.x0 + q.ex), (int)(q.x0 + q.ex + q.fx), (int)(q.x0 + q.fx)};
-    const int ys[4] = {(int)q.y0, (int)(q.y0 + q.ey), (int)(q.y0 + q.ey + q.fy), (int)(q.y0 + q.fy)};
+    const int xs[4] = {(int)q.x0, (int)(q.x0 + q.ex), (int)(q.x0 + q.ex + q.fx),
+                       (int)(q.x0 + q.fx)};
+    const int ys[4] = {(int)q.y0, (int)(q.y0 + q.ey), (int)(q.y0 + q.ey + q.fy),
+                       (int)(q.y0 + q.fy)};
     const int vertex[4] = {0, 1, 2, 3};
     return mvGetPatt(f.data(), xs, ys, vertex, out) == 0 ? &out : nullptr;
 }
@@ -424,7 +433,7 @@ TEST_F(PatternTest, SampleCountsFollowTheEdgeLengths)
     Frame f = makeFrame(320, 240);
     for (int y = 0; y < 240; y++)
         for (int x = 0; x < 320; x++) {
-            unsigned char* p = f.at(x, y);
+            unsigned char *p = f.at(x, y);
             const uint32_t h = ((uint32_t)x * 73856093u) ^ ((uint32_t)y * 19349663u);
             p[0] = (unsigned char)(20 + h % 230);
             p[1] = (unsigned char)(20 + (h >> 8) % 230);
@@ -432,7 +441,7 @@ TEST_F(PatternTest, SampleCountsFollowTheEdgeLengths)
         }
     const struct {
         int half;
-        Quad q;  // integer corners
+        Quad q; // integer corners
         int nx, ny;
     } cases[] = {
         // lx and ly 1025 (32^2 + 1) and 1028 (32^2 + 2^2) around the full-resolution threshold
@@ -453,12 +462,13 @@ TEST_F(PatternTest, SampleCountsFollowTheEdgeLengths)
         {0, {-30, 200, 64, 2, -2, 64}, 64, 64},
         {1, {-30, 200, 64, 2, -2, 64}, 32, 32},
     };
-    for (const auto& c : cases) {
+    for (const auto &c : cases) {
         mvImageProcMode = c.half;
         Patch got, want, other;
         ASSERT_NE(samplePatt(f, c.q, got), nullptr);
         EXPECT_TRUE(plainSample(f, c.q, c.nx, c.ny, c.half, want)) << "fixture on a pixel boundary";
-        EXPECT_EQ(std::memcmp(got, want, sizeof(got)), 0) << c.q.ex << "," << c.q.ey << " half " << c.half;
+        EXPECT_EQ(std::memcmp(got, want, sizeof(got)), 0)
+            << c.q.ex << "," << c.q.ey << " half " << c.half;
         // The fixture tells the counts apart (at half resolution neighbouring
         // samples may share an even pixel, so there it may not).
         if (!c.half) {
@@ -492,7 +502,7 @@ TEST_F(PatternTest, HalfResolutionSamplesEvenPixels)
     // resolution and outside the frame at full resolution; -0.5 is column 0 in both.
     Frame g = makeFrame(320, 240, kBlack);
     for (int y = 0; y < 240; y++) setPixel(g, 0, y, gray(200));
-    const Quad left{-11, 100, 32, 0, 0, 32};  // sample i of a row at x = -2.5 + i
+    const Quad left{-11, 100, 32, 0, 0, 32}; // sample i of a row at x = -2.5 + i
     for (int half : {0, 1}) {
         mvImageProcMode = half;
         ASSERT_NE(samplePatt(g, left, p), nullptr);
@@ -526,4 +536,4 @@ TEST_F(PatternTest, DegenerateCornersLeaveThePatchAlone)
     EXPECT_EQ(cf, -1.0);
 }
 
-}  // namespace
+} // namespace

@@ -29,20 +29,20 @@ protected:
     }
     void TearDown() override
     {
-        for (const std::string& f : files_) std::remove(f.c_str());
+        for (const std::string &f : files_) std::remove(f.c_str());
     }
 
-    std::string writeValues(const std::vector<int>& values)
+    std::string writeValues(const std::vector<int> &values)
     {
         std::string path = mvtest::tempPatternPath("store.patt");
         EXPECT_TRUE(mvtest::writePatternFile(path, values));
         files_.push_back(path);
         return path;
     }
-    std::string writeText(const std::string& text)
+    std::string writeText(const std::string &text)
     {
         std::string path = mvtest::tempPatternPath("store.txt");
-        FILE* fp = std::fopen(path.c_str(), "wb");
+        FILE *fp = std::fopen(path.c_str(), "wb");
         EXPECT_NE(fp, nullptr);
         std::fwrite(text.data(), 1, text.size(), fp);
         std::fclose(fp);
@@ -53,10 +53,11 @@ protected:
     static std::vector<int> somePattern(int seed)
     {
         std::vector<int> v(kPatternValues);
-        for (int i = 0; i < kPatternValues; i++) v[i] = (i * 37 + seed * 101 + (i / 48) * seed) % 256;
+        for (int i = 0; i < kPatternValues; i++)
+            v[i] = (i * 37 + seed * 101 + (i / 48) * seed) % 256;
         return v;
     }
-    static int loadCaptured(const std::string& path, std::string* out)
+    static int loadCaptured(const std::string &path, std::string *out)
     {
         ::testing::internal::CaptureStdout();
         int r = mvLoadPatt(path.c_str());
@@ -75,13 +76,14 @@ struct Expected {
     double norm_mono[4];
 };
 
-Expected expectedFor(const std::vector<int>& v)
+Expected expectedFor(const std::vector<int> &v)
 {
     Expected e{};
     for (int o = 0; o < 4; o++) {
         int sum = 0;
         for (int p = 0; p < 3; p++)
-            for (int cell = 0; cell < 256; cell++) sum += 255 - v[patternIndex(o, p, cell / 16, cell % 16)];
+            for (int cell = 0; cell < 256; cell++)
+                sum += 255 - v[patternIndex(o, p, cell / 16, cell % 16)];
         const int m = sum / 768;
         double sq = 0.0, sq_mono = 0.0;
         for (int cell = 0; cell < 256; cell++) {
@@ -100,12 +102,14 @@ Expected expectedFor(const std::vector<int>& v)
     return e;
 }
 
-void expectSlotHolds(int slot, const std::vector<int>& values)
+void expectSlotHolds(int slot, const std::vector<int> &values)
 {
     const Expected e = expectedFor(values);
     for (int o = 0; o < 4; o++) {
-        for (int i = 0; i < 768; i++) ASSERT_EQ(mvPatternTemplate[slot][o][i], e.color[o][i]) << o << " " << i;
-        for (int i = 0; i < 256; i++) ASSERT_EQ(mvPatternTemplateMono[slot][o][i], e.mono[o][i]) << o << " " << i;
+        for (int i = 0; i < 768; i++)
+            ASSERT_EQ(mvPatternTemplate[slot][o][i], e.color[o][i]) << o << " " << i;
+        for (int i = 0; i < 256; i++)
+            ASSERT_EQ(mvPatternTemplateMono[slot][o][i], e.mono[o][i]) << o << " " << i;
         EXPECT_DOUBLE_EQ(mvPatternNorm[slot][o], e.norm[o]);
         EXPECT_DOUBLE_EQ(mvPatternNormMono[slot][o], e.norm_mono[o]);
     }
@@ -194,7 +198,7 @@ TEST_F(PatternStore, BadContentIsReportedAndLeavesTheSlotFree)
         return s;
     };
     const struct {
-        const char* what;
+        const char *what;
         std::string text;
     } cases[] = {
         {"empty file", ""},
@@ -209,7 +213,7 @@ TEST_F(PatternStore, BadContentIsReportedAndLeavesTheSlotFree)
     };
     const std::string good = writeValues(somePattern(5));
     ASSERT_EQ(mvLoadPatt(good.c_str()), 0);
-    for (const auto& c : cases) {
+    for (const auto &c : cases) {
         const std::string path = writeText(c.text);
         std::string out;
         EXPECT_EQ(loadCaptured(path, &out), -1) << c.what;
@@ -228,10 +232,11 @@ TEST_F(PatternStore, TemplatesAreInvertedMeanFreeValues)
     v[patternIndex(0, 1, 3, 4)] = -5;
     v[patternIndex(1, 2, 15, 15)] = 300;
     v[patternIndex(2, 0, 0, 0)] = INT_MIN / 4096;
-    for (int p = 0; p < 3; p++)  // a negative, inexact mean: it is truncated toward zero
-        for (int cell = 0; cell < 256; cell++) v[patternIndex(3, p, cell / 16, cell % 16)] = 256 + (cell * 7 + p) % 300;
+    for (int p = 0; p < 3; p++) // a negative, inexact mean: it is truncated toward zero
+        for (int cell = 0; cell < 256; cell++)
+            v[patternIndex(3, p, cell / 16, cell % 16)] = 256 + (cell * 7 + p) % 300;
     std::string text;
-    const char* seps[] = {" ", "\t", "\r\n", "  \n\n", "\v", "\f "};
+    const char *seps[] = {" ", "\t", "\r\n", "  \n\n", "\v", "\f "};
     for (int i = 0; i < kPatternValues; i++) text += std::to_string(v[i]) + seps[i % 6];
     text += "+17 trailing words and 1 2 3";
     const std::string path = writeText(text);
@@ -285,12 +290,13 @@ TEST_F(PatternStore, LoadingLeavesTheBasisAlone)
 
 // Share of the rows' energy (each row a unit template) that the first `size`
 // basis vectors hold, from the stored coefficients.
-double captured(const std::vector<int>& slots, int size)
+double captured(const std::vector<int> &slots, int size)
 {
     double kept = 0.0;
     for (int s : slots)
         for (int o = 0; o < 4; o++)
-            for (int b = 0; b < size; b++) kept += mvPatternCoeff[s][o][b] * mvPatternCoeff[s][o][b];
+            for (int b = 0; b < size; b++)
+                kept += mvPatternCoeff[s][o][b] * mvPatternCoeff[s][o][b];
     return kept / (4.0 * slots.size());
 }
 
@@ -310,7 +316,7 @@ TEST_F(PatternStore, FreeingRebuildsTheEigenBasis)
         ASSERT_EQ(mvLoadPatt(paths.back().c_str()), i);
     }
     EXPECT_EQ(mvPatternBasisValid, 0);
-    ASSERT_EQ(mvDeactivatePatt(3), 1);  // inactive slots belong to the basis too
+    ASSERT_EQ(mvDeactivatePatt(3), 1); // inactive slots belong to the basis too
     ASSERT_EQ(mvFreePatt(1), 1);
     ASSERT_EQ(mvPatternBasisValid, 1);
     const int size = mvPatternBasisSize;
@@ -330,7 +336,8 @@ TEST_F(PatternStore, FreeingRebuildsTheEigenBasis)
         for (int o = 0; o < 4; o++)
             for (int b = 0; b < size; b++) {
                 double d = 0.0;
-                for (int i = 0; i < 768; i++) d += mvPatternTemplate[s][o][i] * mvPatternBasis[b][i];
+                for (int i = 0; i < 768; i++)
+                    d += mvPatternTemplate[s][o][i] * mvPatternBasis[b][i];
                 EXPECT_NEAR(mvPatternCoeff[s][o][b], d / mvPatternNorm[s][o], 1e-9);
             }
     // The basis is as small as holding more than 90 % of the energy allows.
@@ -343,11 +350,12 @@ TEST_F(PatternStore, FreeingRebuildsTheEigenBasis)
     for (int s : slots)
         for (int o = 0; o < 4; o++) first += mvPatternCoeff[s][o][0] * mvPatternCoeff[s][o][0];
     for (int s : slots) {
-        double along = 0.0;  // energy along the unit template of slot s, orientation 0
+        double along = 0.0; // energy along the unit template of slot s, orientation 0
         for (int t : slots)
             for (int o = 0; o < 4; o++) {
                 double d = 0.0;
-                for (int i = 0; i < 768; i++) d += double(mvPatternTemplate[t][o][i]) * mvPatternTemplate[s][0][i];
+                for (int i = 0; i < 768; i++)
+                    d += double(mvPatternTemplate[t][o][i]) * mvPatternTemplate[s][0][i];
                 d /= mvPatternNorm[t][o] * mvPatternNorm[s][0];
                 along += d * d;
             }
@@ -368,4 +376,4 @@ TEST_F(PatternStore, FreeingRebuildsTheEigenBasis)
     EXPECT_EQ(mvPatternBasisValid, 0);
 }
 
-}  // namespace
+} // namespace

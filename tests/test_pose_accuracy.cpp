@@ -132,14 +132,16 @@ const int kD = 5, kT = 4;
 
 void printTable(const char *title, const Row rows[kD][kT])
 {
-    std::printf("%s\n| distance | tilt (deg) | rotation error max / mean (deg) | translation error max / mean "
+    std::printf("%s\n| distance | tilt (deg) | rotation error max / mean (deg) | translation error "
+                "max / mean "
                 "(%% of distance) | not found |\n",
                 title);
     for (int i = 0; i < kD; i++)
         for (int j = 0; j < kT; j++) {
             const Row &r = rows[i][j];
-            std::printf("| %4.0f | %2.0f | %.2f / %.2f | %.2f / %.2f | %d |\n", kDistances[i], kTilts[j], r.max_rot,
-                        r.n ? r.sum_rot / r.n : 0.0, r.max_trans, r.n ? r.sum_trans / r.n : 0.0, r.lost);
+            std::printf("| %4.0f | %2.0f | %.2f / %.2f | %.2f / %.2f | %d |\n", kDistances[i],
+                        kTilts[j], r.max_rot, r.n ? r.sum_rot / r.n : 0.0, r.max_trans,
+                        r.n ? r.sum_trans / r.n : 0.0, r.lost);
         }
 }
 
@@ -173,11 +175,14 @@ TEST_F(PoseAccuracy, RenderedMarkersWithinMeasuredBounds)
                         rows[k][i][j].add(m[k]);
                         const double rb = k == 0 ? rot_mode1[i] : rot_mode0[i];
                         const double tb = k == 0 ? trans_mode1[i] : trans_mode0[i];
-                        EXPECT_TRUE(m[k].found) << kDistances[i] << " " << kTilts[j] << " " << ad << " " << sd;
-                        EXPECT_LT(m[k].rot_deg, rb) << "mode " << (1 - k) << " at " << kDistances[i] << " tilt "
-                                                    << kTilts[j] << " axis " << ad << " spin " << sd;
-                        EXPECT_LT(m[k].trans_pct, tb) << "mode " << (1 - k) << " at " << kDistances[i] << " tilt "
-                                                      << kTilts[j] << " axis " << ad << " spin " << sd;
+                        EXPECT_TRUE(m[k].found)
+                            << kDistances[i] << " " << kTilts[j] << " " << ad << " " << sd;
+                        EXPECT_LT(m[k].rot_deg, rb)
+                            << "mode " << (1 - k) << " at " << kDistances[i] << " tilt "
+                            << kTilts[j] << " axis " << ad << " spin " << sd;
+                        EXPECT_LT(m[k].trans_pct, tb)
+                            << "mode " << (1 - k) << " at " << kDistances[i] << " tilt "
+                            << kTilts[j] << " axis " << ad << " spin " << sd;
                     }
                 }
     printTable("fitting mode 1 (targets distorted)", rows[0]);

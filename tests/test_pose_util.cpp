@@ -14,7 +14,8 @@ namespace {
 
 using posefix::axisRotation;
 
-void pose(double ax, double ay, double az, double angle, double tx, double ty, double tz, double p[3][4])
+void pose(double ax, double ay, double az, double angle, double tx, double ty, double tz,
+          double p[3][4])
 {
     double r[3][3];
     axisRotation(ax, ay, az, angle, r);
@@ -129,8 +130,8 @@ TEST(PoseUtil, QuaternionSignConvention)
     // the axis (x, y, z)/sin(a/2) turns by -a.
     double axis[3] = {1, 2, -2};
     double a = 0.8, n = 3.0;
-    double qa[4] = {axis[0] / n * std::sin(a / 2), axis[1] / n * std::sin(a / 2), axis[2] / n * std::sin(a / 2),
-                    std::cos(a / 2)};
+    double qa[4] = {axis[0] / n * std::sin(a / 2), axis[1] / n * std::sin(a / 2),
+                    axis[2] / n * std::sin(a / 2), std::cos(a / 2)};
     double r[3][3];
     axisRotation(axis[0], axis[1], axis[2], -a, r);
     mvUtilQuatPos2Mat(qa, zero, back);

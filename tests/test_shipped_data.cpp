@@ -16,7 +16,10 @@ using namespace mvtest;
 
 namespace {
 
-std::string dataFile(const char *name) { return std::string(MV_SOURCE_DIR) + "/bin/Data/" + name; }
+std::string dataFile(const char *name)
+{
+    return std::string(MV_SOURCE_DIR) + "/bin/Data/" + name;
+}
 
 // A 3x3 box blur over bytes 0..2, `passes` times: the softness of a webcam lens.
 void blur(Frame &frame, int passes)
@@ -38,7 +41,9 @@ void blur(Frame &frame, int passes)
 void printedLook(Frame &frame, int paper, int ink)
 {
     for (size_t i = 0; i < frame.pixels.size(); i += 4)
-        for (int b = 0; b < 3; b++) frame.pixels[i + b] = static_cast<unsigned char>(ink + (paper - ink) * frame.pixels[i + b] / 255);
+        for (int b = 0; b < 3; b++)
+            frame.pixels[i + b] =
+                static_cast<unsigned char>(ink + (paper - ink) * frame.pixels[i + b] / 255);
 }
 
 TEST(ShippedData, CameraFileIsThePlausibleWebcam)

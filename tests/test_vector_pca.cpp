@@ -40,12 +40,11 @@ std::vector<double> randomSymmetric(int n, std::mt19937 &rng)
 // Checks that the rows of q are orthonormal eigenvectors of a with eigenvalues d,
 // descending. The solver stops when an off-diagonal element falls below 1e-6 of
 // its neighbours, so the residual is of that relative size.
-void expectEigenSystem(const std::vector<double> &a, int n, const MVMatrix *q, const MVVec *d, double tol)
+void expectEigenSystem(const std::vector<double> &a, int n, const MVMatrix *q, const MVVec *d,
+                       double tol)
 {
     for (int i = 0; i < n; i++) {
-        if (i > 0) {
-            EXPECT_GE(d->values[i - 1], d->values[i]);
-        }
+        if (i > 0) { EXPECT_GE(d->values[i - 1], d->values[i]); }
         for (int r = 0; r < n; r++) {
             double av = 0.0;
             for (int c = 0; c < n; c++) av += a[r * n + c] * q->values[i * n + c];
@@ -112,10 +111,9 @@ TEST(Vector, DispAndNull)
     EXPECT_EQ(mvVecDisp(v), 0);
     EXPECT_EQ(mvVecDisp(nullptr), -1);
     std::fflush(stdout);
-    EXPECT_EQ(testing::internal::GetCapturedStdout(),
-              " === vector (3) ===\n"
-              " |          1      -0.25 1.23457e+07 |\n"
-              " ===================\n");
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), " === vector (3) ===\n"
+                                                      " |          1      -0.25 1.23457e+07 |\n"
+                                                      " ===================\n");
     mvVecFree(v);
     EXPECT_EQ(mvVecAlloc(-1), nullptr);
 }
@@ -134,7 +132,8 @@ TEST(Tridiagonalize, TransformReducesTheMatrix)
             for (int j = 0; j < n; j++) {
                 double t = 0.0;
                 for (int r = 0; r < n; r++) {
-                    for (int c = 0; c < n; c++) t += a->values[i * n + r] * a0[r * n + c] * a->values[j * n + c];
+                    for (int c = 0; c < n; c++)
+                        t += a->values[i * n + r] * a0[r * n + c] * a->values[j * n + c];
                 }
                 double want = 0.0;
                 if (i == j) want = d->values[i];
@@ -179,7 +178,8 @@ TEST(SymEigen, KnownMatrices)
     MVVec *d3 = mvVecAlloc(3);
     ASSERT_EQ(mvMatrixSymEigen(diag, d3), 0);
     EXPECT_EQ(std::vector<double>(d3->values, d3->values + 3), (std::vector<double>{3, 2, 1}));
-    for (int i = 0; i < 9; i++) EXPECT_EQ(std::fabs(diag->values[i]), (i == 1 || i == 5 || i == 6) ? 1.0 : 0.0) << i;
+    for (int i = 0; i < 9; i++)
+        EXPECT_EQ(std::fabs(diag->values[i]), (i == 1 || i == 5 || i == 6) ? 1.0 : 0.0) << i;
     mvMatrixFree(diag);
 
     MVMatrix *one = make(1, 1, {4});
@@ -206,7 +206,8 @@ TEST(SymEigen, RandomAndRepeatedEigenvalues)
         dims.push_back(n);
     }
     // Eigenvalues 5, 5, 1 (a repeated pair) and a rank-one matrix.
-    mats.push_back({11.0 / 3, 4.0 / 3, 4.0 / 3, 4.0 / 3, 11.0 / 3, -4.0 / 3, 4.0 / 3, -4.0 / 3, 11.0 / 3});
+    mats.push_back(
+        {11.0 / 3, 4.0 / 3, 4.0 / 3, 4.0 / 3, 11.0 / 3, -4.0 / 3, 4.0 / 3, -4.0 / 3, 11.0 / 3});
     dims.push_back(3);
     mats.push_back({1, 2, 3, 2, 4, 6, 3, 6, 9});
     dims.push_back(3);
@@ -233,7 +234,8 @@ TEST(PCA, PointsOnALine)
     MVMatrix *evec = mvMatrixAlloc(2, 2);
     MVVec *ev = mvVecAlloc(2), *mean = mvVecAlloc(2);
     ASSERT_EQ(mvMatrixPCA(in, evec, ev, mean), 0);
-    EXPECT_EQ(std::vector<double>(in->values, in->values + 6), (std::vector<double>{0, 0, 2, 0, 4, 0}));
+    EXPECT_EQ(std::vector<double>(in->values, in->values + 6),
+              (std::vector<double>{0, 0, 2, 0, 4, 0}));
     EXPECT_EQ(mean->values[0], 2.0);
     EXPECT_EQ(mean->values[1], 0.0);
     EXPECT_EQ(ev->values[0], 1.0);
@@ -254,7 +256,8 @@ TEST(PCA, PointsOnALine)
         edge->values[2 * i + 1] = 50 + i * 3.0 * std::sin(ang) + noise(rng);
     }
     ASSERT_EQ(mvMatrixPCA(edge, evec, ev, mean), 0);
-    EXPECT_NEAR(std::fabs(evec->values[0] * std::cos(ang) + evec->values[1] * std::sin(ang)), 1.0, 1e-4);
+    EXPECT_NEAR(std::fabs(evec->values[0] * std::cos(ang) + evec->values[1] * std::sin(ang)), 1.0,
+                1e-4);
     EXPECT_NEAR(ev->values[0] + ev->values[1], 1.0, 1e-15);
     EXPECT_GT(ev->values[0], 0.99);
     EXPECT_NEAR(evec->values[0] * evec->values[2] + evec->values[1] * evec->values[3], 0.0, 1e-12);
@@ -341,11 +344,9 @@ TEST(PCA, RefusesBadSizesWithoutWriting)
         for (int i = 0; i < c.ev_len; i++) ev->values[i] = 7;
         for (int i = 0; i < c.mean_len; i++) mean->values[i] = 7;
         EXPECT_EQ(mvMatrixPCA(in, evec, ev, mean), -1) << c.in_rows << "x" << c.in_cols;
-        bool mean_only = c.mean_len != c.in_cols && c.in_rows >= 2 && c.in_cols >= 2 && c.ev_len == 2 &&
-                         c.evec_rows == 2 && c.evec_cols == 2;
-        if (!mean_only) {
-            EXPECT_EQ(mvMatrixPCA2(in, evec, ev), -1);
-        }
+        bool mean_only = c.mean_len != c.in_cols && c.in_rows >= 2 && c.in_cols >= 2 &&
+                         c.ev_len == 2 && c.evec_rows == 2 && c.evec_cols == 2;
+        if (!mean_only) { EXPECT_EQ(mvMatrixPCA2(in, evec, ev), -1); }
         for (int i = 0; i < c.evec_rows * c.evec_cols; i++) EXPECT_EQ(evec->values[i], 7);
         for (int i = 0; i < c.ev_len; i++) EXPECT_EQ(ev->values[i], 7);
         for (int i = 0; i < c.mean_len; i++) EXPECT_EQ(mean->values[i], 7);
@@ -364,16 +365,19 @@ TEST(PCA, InternalHelpersCheckSizes)
     EXPECT_EQ(mvMatrixGramRows(x, g3), -1);
     EXPECT_EQ(mvMatrixGramCols(x, g2), -1);
     ASSERT_EQ(mvMatrixGramRows(x, g2), 0);
-    EXPECT_EQ(std::vector<double>(g2->values, g2->values + 4), (std::vector<double>{14, 32, 32, 77}));
+    EXPECT_EQ(std::vector<double>(g2->values, g2->values + 4),
+              (std::vector<double>{14, 32, 32, 77}));
     ASSERT_EQ(mvMatrixGramCols(x, g3), 0);
     EXPECT_EQ(g3->values[1], 22.0);
     EXPECT_EQ(g3->values[3], 22.0);
     EXPECT_EQ(mvMatrixColumnMean(x, m2), -1);
     EXPECT_EQ(mvMatrixSubtractMean(x, m2), -1);
     ASSERT_EQ(mvMatrixColumnMean(x, m3), 0);
-    EXPECT_EQ(std::vector<double>(m3->values, m3->values + 3), (std::vector<double>{2.5, 3.5, 4.5}));
+    EXPECT_EQ(std::vector<double>(m3->values, m3->values + 3),
+              (std::vector<double>{2.5, 3.5, 4.5}));
     ASSERT_EQ(mvMatrixSubtractMean(x, m3), 0);
-    EXPECT_EQ(std::vector<double>(x->values, x->values + 6), (std::vector<double>{-1.5, -1.5, -1.5, 1.5, 1.5, 1.5}));
+    EXPECT_EQ(std::vector<double>(x->values, x->values + 6),
+              (std::vector<double>{-1.5, -1.5, -1.5, 1.5, 1.5, 1.5}));
     MVMatrix *evec = mvMatrixAlloc(2, 3);
     EXPECT_EQ(mvMatrixEigenvecFromGram(x, g3, evec, m2), -1);
     EXPECT_EQ(mvMatrixEigenvecFromGram(x, g2, evec, m3), -1);

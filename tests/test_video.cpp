@@ -18,104 +18,113 @@ namespace {
 
 // A folder of three 4 x 3 frames, told apart by their pattern seeds 0, 1, 2.
 class CaptureInterface : public testing::Test {
- protected:
-  void SetUp() override {
-    ASSERT_TRUE(mvtest::WritePpm(dir_.File("f0.ppm"), PatternFrame(4, 3, 0)));
-    ASSERT_TRUE(mvtest::writePng(PatternFrame(4, 3, 1), dir_.File("f1.png")));
-    ASSERT_TRUE(mvtest::WritePpm(dir_.File("f2.ppm"), PatternFrame(4, 3, 2)));
-    setenv("MV_VIDEO_SOURCE", dir_.path().c_str(), 1);
-  }
-  void TearDown() override { unsetenv("MV_VIDEO_SOURCE"); }
-  static bool IsFrame(const unsigned char* p, int seed) {
-    const std::vector<unsigned char> want = PatternFrame(4, 3, seed).pixels;
-    return p && std::memcmp(p, want.data(), want.size()) == 0;
-  }
-  TempDir dir_;
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(mvtest::WritePpm(dir_.File("f0.ppm"), PatternFrame(4, 3, 0)));
+        ASSERT_TRUE(mvtest::writePng(PatternFrame(4, 3, 1), dir_.File("f1.png")));
+        ASSERT_TRUE(mvtest::WritePpm(dir_.File("f2.ppm"), PatternFrame(4, 3, 2)));
+        setenv("MV_VIDEO_SOURCE", dir_.path().c_str(), 1);
+    }
+    void TearDown() override { unsetenv("MV_VIDEO_SOURCE"); }
+    static bool IsFrame(const unsigned char *p, int seed)
+    {
+        const std::vector<unsigned char> want = PatternFrame(4, 3, seed).pixels;
+        return p && std::memcmp(p, want.data(), want.size()) == 0;
+    }
+    TempDir dir_;
 };
 
-TEST_F(CaptureInterface, BeforeTheOpenNothingWorksAndNothingIsPrinted) {
-  auto r = RunInChild([] {
-    int x = 11, y = 22;
-    if (mvVideoInqSize(&x, &y) != -1 || x != 11 || y != 22) return 1;
-    if (mvVideoGetImage() != NULL) return 2;
-    if (mvVideoClose() != -1) return 3;
-    if (mvVideoCapStart() || mvVideoCapNext() || mvVideoCapStop() || mvVideoDispOption()) return 4;
-    return 0;
-  });
-  EXPECT_EQ(r.exit_code, 0);
-  EXPECT_EQ(r.out, "");
-}
-
-TEST_F(CaptureInterface, ProgramsCallingOrderGivesFramesInOrder) {
-  auto r = RunInChild([] {
-    if (mvVideoOpen("") != 0) return 1;
-    int x = 0, y = 0;
-    if (mvVideoInqSize(&x, &y) != 0 || x != 4 || y != 3) return 2;
-    if (mvVideoCapStart() != 0) return 3;
-    // The open took the first image; frames go on from the second, and round.
-    for (int seed : {1, 2, 0, 1}) {
-      if (mvVideoCapNext() != 0) return 4;
-      if (!IsFrame(mvVideoGetImage(), seed)) return 10 + seed;
-    }
-    // The frame is the pixel memory of the exported image.
-    if (image.PbPixel(0, 0) == NULL || image.Width() != 4 || !sequence.HasImageSource()) return 5;
-    if (mvVideoCapStop() != 0 || mvVideoDispOption() != 0) return 6;
-    if (mvVideoClose() != 0) return 7;
-    return 0;
-  });
-  EXPECT_EQ(r.exit_code, 0);
-  EXPECT_EQ(r.out, "Size = [4, 3]\n");
-}
-
-TEST_F(CaptureInterface, SecondOpenAndCloseChangeNothing) {
-  auto r = RunInChild([] {
-    if (mvVideoOpen(NULL) != 0) return 1;  // the configuration is never read
-    std::fflush(stdout);
-    std::printf("--\n");
-    // A second open neither reconnects nor prints, even with another source.
-    setenv("MV_VIDEO_SOURCE", "/no/such/source", 1);
-    if (mvVideoOpen("-dev=/dev/video9") != 0) return 2;
-    if (mvVideoClose() != 0) return 3;
-    if (!IsFrame(mvVideoGetImage(), 1)) return 4;  // frames go on after the close
-    if (mvVideoClose() != 0) return 5;
-    int x = 0, y = 0;
-    if (mvVideoInqSize(&x, &y) != 0 || x != 4 || y != 3) return 6;
-    return 0;
-  });
-  EXPECT_EQ(r.exit_code, 0);
-  EXPECT_EQ(r.out, "Size = [4, 3]\n--\n");
-}
-
-TEST_F(CaptureInterface, NoSourceEndsTheProcessWithItsMessage) {
-  TempDir empty;
-  for (const std::string& source : {empty.path(), empty.File("missing.png")}) {
-    SCOPED_TRACE(source);
-    setenv("MV_VIDEO_SOURCE", source.c_str(), 1);
+TEST_F(CaptureInterface, BeforeTheOpenNothingWorksAndNothingIsPrinted)
+{
     auto r = RunInChild([] {
-      mvVideoOpen(NULL);
-      return 99;  // not reached
+        int x = 11, y = 22;
+        if (mvVideoInqSize(&x, &y) != -1 || x != 11 || y != 22) return 1;
+        if (mvVideoGetImage() != nullptr) return 2;
+        if (mvVideoClose() != -1) return 3;
+        if (mvVideoCapStart() || mvVideoCapNext() || mvVideoCapStop() || mvVideoDispOption())
+            return 4;
+        return 0;
     });
     EXPECT_EQ(r.exit_code, 0);
-    EXPECT_EQ(r.out, "Error_exit in Win32video_sub\n");
-  }
+    EXPECT_EQ(r.out, "");
 }
 
-TEST_F(CaptureInterface, FrameThatDoesNotComeGivesNullAndTheNextCallTriesAgain) {
-  auto r = RunInChild([this] {
-    mvVideoOpen(NULL);
-    std::fflush(stdout);
-    for (const char* n : {"f0.ppm", "f1.png", "f2.ppm"}) std::remove(dir_.File(n).c_str());
-    if (mvVideoGetImage() != NULL) return 1;
-    std::fflush(stdout);
-    // The image keeps the last frame and its size.
-    int x = 0, y = 0;
-    if (mvVideoInqSize(&x, &y) != 0 || x != 4 || y != 3) return 2;
-    if (!mvtest::WritePpm(dir_.File("f1.png"), PatternFrame(4, 3, 7))) return 3;
-    if (!IsFrame(mvVideoGetImage(), 7)) return 4;
-    return 0;
-  });
-  EXPECT_EQ(r.exit_code, 0);
-  EXPECT_EQ(r.out, "Size = [4, 3]\nCouldn't get the image\n");
+TEST_F(CaptureInterface, ProgramsCallingOrderGivesFramesInOrder)
+{
+    auto r = RunInChild([] {
+        if (mvVideoOpen("") != 0) return 1;
+        int x = 0, y = 0;
+        if (mvVideoInqSize(&x, &y) != 0 || x != 4 || y != 3) return 2;
+        if (mvVideoCapStart() != 0) return 3;
+        // The open took the first image; frames go on from the second, and round.
+        for (int seed : {1, 2, 0, 1}) {
+            if (mvVideoCapNext() != 0) return 4;
+            if (!IsFrame(mvVideoGetImage(), seed)) return 10 + seed;
+        }
+        // The frame is the pixel memory of the exported image.
+        if (image.PbPixel(0, 0) == nullptr || image.Width() != 4 || !sequence.HasImageSource())
+            return 5;
+        if (mvVideoCapStop() != 0 || mvVideoDispOption() != 0) return 6;
+        if (mvVideoClose() != 0) return 7;
+        return 0;
+    });
+    EXPECT_EQ(r.exit_code, 0);
+    EXPECT_EQ(r.out, "Size = [4, 3]\n");
 }
 
-}  // namespace
+TEST_F(CaptureInterface, SecondOpenAndCloseChangeNothing)
+{
+    auto r = RunInChild([] {
+        if (mvVideoOpen(nullptr) != 0) return 1; // the configuration is never read
+        std::fflush(stdout);
+        std::printf("--\n");
+        // A second open neither reconnects nor prints, even with another source.
+        setenv("MV_VIDEO_SOURCE", "/no/such/source", 1);
+        if (mvVideoOpen("-dev=/dev/video9") != 0) return 2;
+        if (mvVideoClose() != 0) return 3;
+        if (!IsFrame(mvVideoGetImage(), 1)) return 4; // frames go on after the close
+        if (mvVideoClose() != 0) return 5;
+        int x = 0, y = 0;
+        if (mvVideoInqSize(&x, &y) != 0 || x != 4 || y != 3) return 6;
+        return 0;
+    });
+    EXPECT_EQ(r.exit_code, 0);
+    EXPECT_EQ(r.out, "Size = [4, 3]\n--\n");
+}
+
+TEST_F(CaptureInterface, NoSourceEndsTheProcessWithItsMessage)
+{
+    TempDir empty;
+    for (const std::string &source : {empty.path(), empty.File("missing.png")}) {
+        SCOPED_TRACE(source);
+        setenv("MV_VIDEO_SOURCE", source.c_str(), 1);
+        auto r = RunInChild([] {
+            mvVideoOpen(nullptr);
+            return 99; // not reached
+        });
+        EXPECT_EQ(r.exit_code, 0);
+        EXPECT_EQ(r.out, "Error_exit in Win32video_sub\n");
+    }
+}
+
+TEST_F(CaptureInterface, FrameThatDoesNotComeGivesNullAndTheNextCallTriesAgain)
+{
+    auto r = RunInChild([this] {
+        mvVideoOpen(nullptr);
+        std::fflush(stdout);
+        for (const char *n : {"f0.ppm", "f1.png", "f2.ppm"}) std::remove(dir_.File(n).c_str());
+        if (mvVideoGetImage() != nullptr) return 1;
+        std::fflush(stdout);
+        // The image keeps the last frame and its size.
+        int x = 0, y = 0;
+        if (mvVideoInqSize(&x, &y) != 0 || x != 4 || y != 3) return 2;
+        if (!mvtest::WritePpm(dir_.File("f1.png"), PatternFrame(4, 3, 7))) return 3;
+        if (!IsFrame(mvVideoGetImage(), 7)) return 4;
+        return 0;
+    });
+    EXPECT_EQ(r.exit_code, 0);
+    EXPECT_EQ(r.out, "Size = [4, 3]\nCouldn't get the image\n");
+}
+
+} // namespace

@@ -69,9 +69,9 @@ MVMarkerInfo *nextFrameMarker(int *had_frame)
 
     mvVideoCapNext();
     *had_frame = 0;
-    if ((frame = mvVideoGetImage()) == NULL) {
+    if ((frame = mvVideoGetImage()) == nullptr) {
         mvUtilSleep(2);
-        return NULL;
+        return nullptr;
     }
     *had_frame = 1;
     if (frameCount == 0) mvUtilTimerReset();
@@ -85,7 +85,7 @@ MVMarkerInfo *nextFrameMarker(int *had_frame)
         exit(0);
     }
     int k = chooseMarker(marker_info, marker_num, patternId);
-    return k == -1 ? NULL : &marker_info[k];
+    return k == -1 ? nullptr : &marker_info[k];
 }
 
 void escapeKey(unsigned char key, int x, int y)
@@ -103,7 +103,7 @@ int runSample(void (*keyFunc)(unsigned char, int, int), void (*idleFunc)(void))
 {
     appInit();
     mvVideoCapStart();
-    mvgMainLoop(NULL, keyFunc, idleFunc);
+    mvgMainLoop(nullptr, keyFunc, idleFunc);
     return 0;
 }
 

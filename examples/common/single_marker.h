@@ -1,7 +1,7 @@
 // Start-up, shutdown, marker choice and the cube shared by the single-marker
 // samples (cubeshow, contshow).
-#ifndef EXAMPLES_SINGLE_MARKER_H
-#define EXAMPLES_SINGLE_MARKER_H
+#ifndef MV_EXAMPLES_SINGLE_MARKER_H
+#define MV_EXAMPLES_SINGLE_MARKER_H
 
 #include <MV/mv.h>
 

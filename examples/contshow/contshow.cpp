@@ -43,7 +43,7 @@ static void appIdle(void)
     int had_frame;
     MVMarkerInfo *marker = nextFrameMarker(&had_frame);
     if (!had_frame) return;
-    if (marker == NULL) {
+    if (marker == nullptr) {
         prevMarkerFound = 0;
         mvgSwapBuffers();
         return;
@@ -52,8 +52,7 @@ static void appIdle(void)
     if (continuousMode == 0 || prevMarkerFound == 0) {
         mvGetTransMat(marker, patternCenter, (double)patternWidth, patternTrans);
     } else {
-        mvGetTransMatCont(marker, patternTrans, patternCenter, (double)patternWidth,
-                          patternTrans);
+        mvGetTransMatCont(marker, patternTrans, patternCenter, (double)patternWidth, patternTrans);
     }
     prevMarkerFound = 1;
 

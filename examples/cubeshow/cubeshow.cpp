@@ -32,7 +32,7 @@ static void appIdle(void)
     int had_frame;
     MVMarkerInfo *marker = nextFrameMarker(&had_frame);
     if (!had_frame) return;
-    if (marker == NULL) {
+    if (marker == nullptr) {
         mvgSwapBuffers();
         return;
     }

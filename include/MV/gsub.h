@@ -26,9 +26,10 @@ MV_API extern int mvgTexmapMode;
  * param->xsize x param->ysize) at `zoom`, with a grid of `xwin` x `ywin`
  * half-size sub-windows below the main area (at most 8), full screen when
  * `fullFlag` is set, and the 640 x 480 stereo main area when `hmdFlag` is set. */
-MV_API void mvgInit(const MVParam *param, double zoom, int fullFlag, int xwin, int ywin, int hmdFlag);
-MV_API void mvgInqSetting(int *hmdFlag, int *xwin, int *ywin,
-                          MVgMouseFunc *mouseFunc, MVgKeyFunc *keyFunc, MVgMainFunc *mainFunc);
+MV_API void mvgInit(const MVParam *param, double zoom, int fullFlag, int xwin, int ywin,
+                    int hmdFlag);
+MV_API void mvgInqSetting(int *hmdFlag, int *xwin, int *ywin, MVgMouseFunc *mouseFunc,
+                          MVgKeyFunc *keyFunc, MVgMainFunc *mainFunc);
 /* Installs the callbacks and runs the GLUT main loop; does not return. */
 MV_API void mvgMainLoop(MVgMouseFunc mouseFunc, MVgKeyFunc keyFunc, MVgMainFunc mainFunc);
 MV_API void mvgCleanup(void);

@@ -165,8 +165,8 @@ MV_API double mvModifyMatrix(double rot[3][3], double trans[3], double cpara[3][
 /* The same over both images of the installed stereo pair sparam (trans in
  * left-camera coordinates); the error is the mean over all points. */
 MV_API double mvsModifyMatrix(double rot[3][3], double trans[3], MVSParam *sparam,
-                              double pos3dL[][3], double pos2dL[][2], int numL,
-                              double pos3dR[][3], double pos2dR[][2], int numR);
+                              double pos3dL[][3], double pos2dL[][2], int numL, double pos3dR[][3],
+                              double pos2dR[][2], int numR);
 
 /* ---- Initial rotation from edge lines ---- */
 
@@ -210,8 +210,8 @@ MV_API double mvGetTransMat5(double rot[3][3], double ppos2d[][2], double ppos3d
  * prev_conv (which may be conv itself); when that error is above 1.0 the
  * one-shot estimate replaces it if strictly better. Returns the error, or -1.0
  * when the one-shot estimate failed (conv then keeps the continuous pose). */
-MV_API double mvGetTransMatCont(MVMarkerInfo *marker_info, double prev_conv[3][4],
-                                double center[2], double width, double conv[3][4]);
+MV_API double mvGetTransMatCont(MVMarkerInfo *marker_info, double prev_conv[3][4], double center[2],
+                                double width, double conv[3][4]);
 
 /* ---- Pattern file writer ---- */
 

@@ -56,9 +56,11 @@ MV_API extern int mvImYsize;
 
 /* Distortion factors are four doubles x0, y0, f, s (as dist_factor). */
 /* Observed (as in the frame) to ideal (distortion-free) image position; returns 0. */
-MV_API int mvParamObserv2Ideal(const double dist_factor[4], double ox, double oy, double *ix, double *iy);
+MV_API int mvParamObserv2Ideal(const double dist_factor[4], double ox, double oy, double *ix,
+                               double *iy);
 /* Ideal to observed image position; returns 0. */
-MV_API int mvParamIdeal2Observ(const double dist_factor[4], double ix, double iy, double *ox, double *oy);
+MV_API int mvParamIdeal2Observ(const double dist_factor[4], double ix, double iy, double *ox,
+                               double *oy);
 /* Splits source->mat into an intrinsic matrix (param->mat) and a pose trans;
  * size and distortion factors are copied. Returns 0. */
 MV_API int mvParamDecomp(MVParam *source, MVParam *param, double trans[3][4]);
@@ -66,8 +68,8 @@ MV_API int mvParamDecomp(MVParam *source, MVParam *param, double trans[3][4]);
  * ([2][2] = 1, fourth column 0) and a pose trans with non-negative z; returns 0. */
 MV_API int mvParamDecompMat(double source[3][4], double cpara[3][4], double trans[3][4]);
 /* Intrinsics of two camera matrices and the left-to-right transform; 0, or -1. */
-MV_API int mvsParamGetMat(double matL[3][4], double matR[3][4], double cparaL[3][4], double cparaR[3][4],
-                          double matL2R[3][4]);
+MV_API int mvsParamGetMat(double matL[3][4], double matR[3][4], double cparaL[3][4],
+                          double cparaR[3][4], double matL2R[3][4]);
 /* Least-squares camera matrix ([2][3] fixed to 100) from 6 to 1000 pairs of world
  * points and ideal image points; 0, or -1 (mat untouched). */
 MV_API int mvParamGet(double global[][3], double screen[][2], int num, double mat[3][4]);

@@ -15,10 +15,22 @@ const double kMaxError = 1e9;
 // Clamps a cosine/sine pair so that acos sees a value within [-1, 1].
 void clampPair(double &cs, double &sn)
 {
-    if (cs > 1.0) { cs = 1.0; sn = 0.0; }
-    if (cs < -1.0) { cs = -1.0; sn = 0.0; }
-    if (sn > 1.0) { sn = 1.0; cs = 0.0; }
-    if (sn < -1.0) { sn = -1.0; cs = 0.0; }
+    if (cs > 1.0) {
+        cs = 1.0;
+        sn = 0.0;
+    }
+    if (cs < -1.0) {
+        cs = -1.0;
+        sn = 0.0;
+    }
+    if (sn > 1.0) {
+        sn = 1.0;
+        cs = 0.0;
+    }
+    if (sn < -1.0) {
+        sn = -1.0;
+        cs = 0.0;
+    }
 }
 
 double angleOf(double cs, double sn)
@@ -80,9 +92,11 @@ double projectionError(double combo[3][4], double pos3d[][3], double pos2d[][2],
         double h = combo[2][0] * pos3d[i][0] + combo[2][1] * pos3d[i][1] +
                    combo[2][2] * pos3d[i][2] + combo[2][3];
         double x = (combo[0][0] * pos3d[i][0] + combo[0][1] * pos3d[i][1] +
-                    combo[0][2] * pos3d[i][2] + combo[0][3]) / h;
+                    combo[0][2] * pos3d[i][2] + combo[0][3]) /
+                   h;
         double y = (combo[1][0] * pos3d[i][0] + combo[1][1] * pos3d[i][1] +
-                    combo[1][2] * pos3d[i][2] + combo[1][3]) / h;
+                    combo[1][2] * pos3d[i][2] + combo[1][3]) /
+                   h;
         double dx = pos2d[i][0] - x;
         double dy = pos2d[i][1] - y;
         err += dx * dx + dy * dy;
@@ -135,8 +149,7 @@ double searchAngles(double rot[3][3], double trans[3], View *views, int view_num
                     for (int v = 0; v < view_num; v++) {
                         double combo[3][4];
                         compose(views[v].q, r, trans, combo);
-                        err += projectionError(combo, views[v].pos3d, views[v].pos2d,
-                                               views[v].num);
+                        err += projectionError(combo, views[v].pos3d, views[v].pos2d, views[v].num);
                     }
                     if (t1 == 0 && t2 == 0 && t3 == 0) current_err = err;
                     if (err < minerr) {
@@ -233,8 +246,8 @@ MV_API double mvModifyMatrix(double rot[3][3], double trans[3], double cpara[3][
 }
 
 MV_API double mvsModifyMatrix(double rot[3][3], double trans[3], MVSParam *sparam,
-                              double pos3dL[][3], double pos2dL[][2], int numL,
-                              double pos3dR[][3], double pos2dR[][2], int numR)
+                              double pos3dL[][3], double pos2dL[][2], int numL, double pos3dR[][3],
+                              double pos2dR[][2], int numR)
 {
     View views[2];
     localCamera(nullptr, sparam->matL, views[0].q);

@@ -19,7 +19,8 @@ double mvDot3(double a, double b, double c, double d, double e, double f)
 
 extern "C" {
 
-MV_API int mvParamObserv2Ideal(const double dist_factor[4], double ox, double oy, double *ix, double *iy)
+MV_API int mvParamObserv2Ideal(const double dist_factor[4], double ox, double oy, double *ix,
+                               double *iy)
 {
     double px = ox - dist_factor[0];
     double py = oy - dist_factor[1];
@@ -46,7 +47,8 @@ MV_API int mvParamObserv2Ideal(const double dist_factor[4], double ox, double oy
     return 0;
 }
 
-MV_API int mvParamIdeal2Observ(const double dist_factor[4], double ix, double iy, double *ox, double *oy)
+MV_API int mvParamIdeal2Observ(const double dist_factor[4], double ix, double iy, double *ox,
+                               double *oy)
 {
     double dx = (ix - dist_factor[0]) * dist_factor[3];
     double dy = (iy - dist_factor[1]) * dist_factor[3];
@@ -66,7 +68,8 @@ MV_API int mvParamDecompMat(double source[3][4], double cpara[3][4], double tran
     double c[3][4];
     double sign = (source[2][3] >= 0.0) ? 1.0 : -1.0;
     for (int r = 0; r < 3; r++) {
-        for (int col = 0; col < 4; col++) c[r][col] = (sign > 0.0) ? source[r][col] : -source[r][col];
+        for (int col = 0; col < 4; col++)
+            c[r][col] = (sign > 0.0) ? source[r][col] : -source[r][col];
     }
     for (int r = 0; r < 3; r++) {
         for (int col = 0; col < 4; col++) cpara[r][col] = 0.0;
@@ -83,7 +86,8 @@ MV_API int mvParamDecompMat(double source[3][4], double cpara[3][4], double tran
 
     cpara[0][2] = mvDot3(trans[2][0], trans[2][1], trans[2][2], c[0][0], c[0][1], c[0][2]);
     cpara[0][1] = mvDot3(trans[1][0], trans[1][1], trans[1][2], c[0][0], c[0][1], c[0][2]);
-    for (int j = 0; j < 3; j++) v[j] = c[0][j] - cpara[0][1] * trans[1][j] - cpara[0][2] * trans[2][j];
+    for (int j = 0; j < 3; j++)
+        v[j] = c[0][j] - cpara[0][1] * trans[1][j] - cpara[0][2] * trans[2][j];
     cpara[0][0] = mvNorm3(v[0], v[1], v[2]);
     for (int j = 0; j < 3; j++) trans[0][j] = v[j] / cpara[0][0];
 
@@ -104,8 +108,8 @@ MV_API int mvParamDecomp(MVParam *source, MVParam *param, double trans[3][4])
     return mvParamDecompMat(source->mat, param->mat, trans);
 }
 
-MV_API int mvsParamGetMat(double matL[3][4], double matR[3][4], double cparaL[3][4], double cparaR[3][4],
-                          double matL2R[3][4])
+MV_API int mvsParamGetMat(double matL[3][4], double matR[3][4], double cparaL[3][4],
+                          double cparaR[3][4], double matL2R[3][4])
 {
     double transL[3][4], transR[3][4];
     mvParamDecompMat(matL, cparaL, transL);

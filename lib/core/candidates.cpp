@@ -23,13 +23,15 @@ const int kStepY[8] = {-1, -1, 0, 1, 1, 1, 0, -1};
 // Largest distinct border points a trace may store.
 const int kMaxBorder = MV_MAX_CONTOUR - 1;
 
-}  // namespace
+} // namespace
 
-int mvSplitContourSegment(int *x_coord, int *y_coord, int st, int ed, double thresh, int *vertex, int *vnum)
+int mvSplitContourSegment(int *x_coord, int *y_coord, int st, int ed, double thresh, int *vertex,
+                          int *vnum)
 {
     const double a = y_coord[ed] - y_coord[st];
     const double b = x_coord[st] - x_coord[ed];
-    const double c = static_cast<double>(x_coord[ed]) * y_coord[st] - static_cast<double>(y_coord[ed]) * x_coord[st];
+    const double c = static_cast<double>(x_coord[ed]) * y_coord[st] -
+                     static_cast<double>(y_coord[ed]) * x_coord[st];
     double dmax = 0.0;
     int v1 = st;
     for (int i = st + 1; i < ed; i++) {
@@ -68,8 +70,10 @@ int mvFindSquareCorners(int area, MVMarkerInfo2 *mi, double factor)
     const double thresh = area / 0.75 * 0.01 * factor;
     int wv1[10], wv2[10];
     int wvnum1 = 0, wvnum2 = 0;
-    if (mvSplitContourSegment(mi->contour_x, mi->contour_y, 0, w, thresh, wv1, &wvnum1) < 0) return -1;
-    if (mvSplitContourSegment(mi->contour_x, mi->contour_y, w, n - 1, thresh, wv2, &wvnum2) < 0) return -1;
+    if (mvSplitContourSegment(mi->contour_x, mi->contour_y, 0, w, thresh, wv1, &wvnum1) < 0)
+        return -1;
+    if (mvSplitContourSegment(mi->contour_x, mi->contour_y, w, n - 1, thresh, wv2, &wvnum2) < 0)
+        return -1;
 
     if (wvnum1 == 1 && wvnum2 == 1) {
         mi->vertex[1] = wv1[0];
@@ -78,8 +82,10 @@ int mvFindSquareCorners(int area, MVMarkerInfo2 *mi, double factor)
     } else if (wvnum1 > 1 && wvnum2 == 0) {
         const int m = w / 2;
         wvnum1 = wvnum2 = 0;
-        if (mvSplitContourSegment(mi->contour_x, mi->contour_y, 0, m, thresh, wv1, &wvnum1) < 0) return -1;
-        if (mvSplitContourSegment(mi->contour_x, mi->contour_y, m, w, thresh, wv2, &wvnum2) < 0) return -1;
+        if (mvSplitContourSegment(mi->contour_x, mi->contour_y, 0, m, thresh, wv1, &wvnum1) < 0)
+            return -1;
+        if (mvSplitContourSegment(mi->contour_x, mi->contour_y, m, w, thresh, wv2, &wvnum2) < 0)
+            return -1;
         if (!(wvnum1 == 1 && wvnum2 == 1)) return -1;
         mi->vertex[1] = wv1[0];
         mi->vertex[2] = wv2[0];
@@ -87,8 +93,10 @@ int mvFindSquareCorners(int area, MVMarkerInfo2 *mi, double factor)
     } else if (wvnum1 == 0 && wvnum2 > 1) {
         const int m = (w + n - 1) / 2;
         wvnum1 = wvnum2 = 0;
-        if (mvSplitContourSegment(mi->contour_x, mi->contour_y, w, m, thresh, wv1, &wvnum1) < 0) return -1;
-        if (mvSplitContourSegment(mi->contour_x, mi->contour_y, m, n - 1, thresh, wv2, &wvnum2) < 0) return -1;
+        if (mvSplitContourSegment(mi->contour_x, mi->contour_y, w, m, thresh, wv1, &wvnum1) < 0)
+            return -1;
+        if (mvSplitContourSegment(mi->contour_x, mi->contour_y, m, n - 1, thresh, wv2, &wvnum2) < 0)
+            return -1;
         if (!(wvnum1 == 1 && wvnum2 == 1)) return -1;
         mi->vertex[1] = w;
         mi->vertex[2] = wv1[0];
@@ -179,8 +187,9 @@ MV_API int mvGetContour(int16_t *limage, int *label_ref, int label, int clip[4],
     return 0;
 }
 
-MV_API MVMarkerInfo2 *mvDetectMarker2(int16_t *limage, int label_num, int *label_ref, int *warea, double *wpos,
-                                      int *wclip, int area_max, int area_min, double factor, int *marker_num)
+MV_API MVMarkerInfo2 *mvDetectMarker2(int16_t *limage, int label_num, int *label_ref, int *warea,
+                                      double *wpos, int *wclip, int area_max, int area_min,
+                                      double factor, int *marker_num)
 {
     int gw, gh;
     mvLabelGridSize(&gw, &gh);
@@ -241,4 +250,4 @@ MV_API MVMarkerInfo2 *mvDetectMarker2(int16_t *limage, int label_num, int *label
     return g_candidates;
 }
 
-}  // extern "C"
+} // extern "C"

@@ -13,7 +13,8 @@ const int kHistoryAgeLimit = 4;
 
 // Labeling and candidate search of one frame; fills mvLastCandidates and
 // mvLastMarkerNum. Returns false when labeling fails.
-bool find_candidates(const unsigned char *image, int thresh, bool stereo, int side) {
+bool findCandidates(const unsigned char *image, int thresh, bool stereo, int side)
+{
     int label_num = 0;
     int *area = nullptr;
     double *pos = nullptr;
@@ -36,30 +37,32 @@ bool find_candidates(const unsigned char *image, int thresh, bool stereo, int si
     return true;
 }
 
-void apply_confidence_rule(MVMarkerInfo *records, int n) {
+void applyConfidenceRule(MVMarkerInfo *records, int n)
+{
     for (int i = 0; i < n; i++) {
         if (records[i].cf < kMinConfidence) records[i].id = -1;
     }
 }
 
 int detect(const unsigned char *image, int thresh, MVMarkerInfo **marker_info, int *marker_num,
-           bool stereo, int side, bool with_history) {
+           bool stereo, int side, bool with_history)
+{
     *marker_num = 0;
-    if (!find_candidates(image, thresh, stereo, side)) return -1;
+    if (!findCandidates(image, thresh, stereo, side)) return -1;
     MVMarkerInfo *records = stereo
-        ? mvsGetMarkerInfo(image, mvLastCandidates, &mvLastMarkerNum, side)
-        : mvGetMarkerInfo(image, mvLastCandidates, &mvLastMarkerNum);
+                                ? mvsGetMarkerInfo(image, mvLastCandidates, &mvLastMarkerNum, side)
+                                : mvGetMarkerInfo(image, mvLastCandidates, &mvLastMarkerNum);
 
     if (with_history && !stereo) {
         mvHistoryCarryOver(mvMarkerHistory, mvMarkerHistoryNum, records, mvLastMarkerNum);
-        apply_confidence_rule(records, mvLastMarkerNum);
+        applyConfidenceRule(records, mvLastMarkerNum);
         mvHistoryUpdate(mvMarkerHistory, &mvMarkerHistoryNum, records, &mvLastMarkerNum);
     } else if (with_history) {
         // One history per image of the pair; it holds exactly the markers
         // identified in that image's previous frame.
         int h = side ? 1 : 0;
         mvHistoryCarryOver(mvsMarkerHistory[h], mvsMarkerHistoryNum[h], records, mvLastMarkerNum);
-        apply_confidence_rule(records, mvLastMarkerNum);
+        applyConfidenceRule(records, mvLastMarkerNum);
         int num = 0;
         for (int i = 0; i < mvLastMarkerNum && num < MV_MAX_HISTORY; i++) {
             if (records[i].id < 0) continue;
@@ -69,7 +72,7 @@ int detect(const unsigned char *image, int thresh, MVMarkerInfo **marker_info, i
         }
         mvsMarkerHistoryNum[h] = num;
     } else {
-        apply_confidence_rule(records, mvLastMarkerNum);
+        applyConfidenceRule(records, mvLastMarkerNum);
     }
 
     *marker_num = mvLastMarkerNum;
@@ -89,7 +92,8 @@ MVMarkerInfo2 *mvLastCandidates;
 int mvLastMarkerNum;
 int mvLastCandidateNum;
 
-int mvHistoryMatch(const MVMarkerInfo *h, const MVMarkerInfo *m, double *dist) {
+int mvHistoryMatch(const MVMarkerInfo *h, const MVMarkerInfo *m, double *dist)
+{
     double ratio = (double)h->area / m->area;
     if (!(ratio >= 0.7 && ratio <= 1.43)) return 0;
     double dx = m->pos[0] - h->pos[0];
@@ -101,7 +105,8 @@ int mvHistoryMatch(const MVMarkerInfo *h, const MVMarkerInfo *m, double *dist) {
 }
 
 void mvHistoryCarryOver(const MVTrackedMarker *history, int history_num, MVMarkerInfo *records,
-                        int record_num) {
+                        int record_num)
+{
     for (int hi = 0; hi < history_num; hi++) {
         const MVMarkerInfo *h = &history[hi].info;
         int best = -1;
@@ -139,7 +144,8 @@ void mvHistoryCarryOver(const MVTrackedMarker *history, int history_num, MVMarke
 }
 
 void mvHistoryUpdate(MVTrackedMarker *history, int *history_num, MVMarkerInfo *records,
-                     int *record_num) {
+                     int *record_num)
+{
     // Ageing.
     int kept = 0;
     for (int i = 0; i < *history_num; i++) {
@@ -173,22 +179,26 @@ void mvHistoryUpdate(MVTrackedMarker *history, int *history_num, MVMarkerInfo *r
 }
 
 MV_API int mvDetectMarker(const unsigned char *image, int thresh, MVMarkerInfo **marker_info,
-                          int *marker_num) {
+                          int *marker_num)
+{
     return detect(image, thresh, marker_info, marker_num, false, 1, true);
 }
 
 MV_API int mvDetectMarkerLite(const unsigned char *image, int thresh, MVMarkerInfo **marker_info,
-                              int *marker_num) {
+                              int *marker_num)
+{
     return detect(image, thresh, marker_info, marker_num, false, 1, false);
 }
 
 MV_API int mvsDetectMarker(const unsigned char *image, int thresh, MVMarkerInfo **marker_info,
-                           int *marker_num, int side) {
+                           int *marker_num, int side)
+{
     return detect(image, thresh, marker_info, marker_num, true, side, true);
 }
 
 MV_API int mvsDetectMarkerLite(const unsigned char *image, int thresh, MVMarkerInfo **marker_info,
-                               int *marker_num, int side) {
+                               int *marker_num, int side)
+{
     return detect(image, thresh, marker_info, marker_num, true, side, false);
 }
 

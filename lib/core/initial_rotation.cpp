@@ -35,8 +35,12 @@ bool turnInPlane(const double v_in[3], const double n_in[3], double ca, double p
         swap_b = 2;
     }
     if (swap_a >= 0) {
-        double w = v[swap_a]; v[swap_a] = v[swap_b]; v[swap_b] = w;
-        w = n[swap_a]; n[swap_a] = n[swap_b]; n[swap_b] = w;
+        double w = v[swap_a];
+        v[swap_a] = v[swap_b];
+        v[swap_b] = w;
+        w = n[swap_a];
+        n[swap_a] = n[swap_b];
+        n[swap_b] = w;
     }
     double d = n[1] * v[0] - v[1] * n[0];
     if (d == 0.0) return false;
@@ -63,8 +67,12 @@ bool turnInPlane(const double v_in[3], const double n_in[3], double ca, double p
     p_minus[1] = k3 * p_minus[2] + k4;
 
     if (swap_a >= 0) {
-        double w = p_plus[swap_a]; p_plus[swap_a] = p_plus[swap_b]; p_plus[swap_b] = w;
-        w = p_minus[swap_a]; p_minus[swap_a] = p_minus[swap_b]; p_minus[swap_b] = w;
+        double w = p_plus[swap_a];
+        p_plus[swap_a] = p_plus[swap_b];
+        p_plus[swap_b] = w;
+        w = p_minus[swap_a];
+        p_minus[swap_a] = p_minus[swap_b];
+        p_minus[swap_b] = w;
     }
     return true;
 }
@@ -100,12 +108,13 @@ int mvInitRotOrientAxis(double dir[3], double st[2], double ed[2], double cpara[
 
     double camera[2][2];
     for (int k = 0; k < 2; k++) {
-        double h = cpara[2][0] * world[k][0] + cpara[2][1] * world[k][1] + cpara[2][2] * world[k][2];
+        double h =
+            cpara[2][0] * world[k][0] + cpara[2][1] * world[k][1] + cpara[2][2] * world[k][2];
         if (h == 0.0) return -1;
-        camera[k][0] = (cpara[0][0] * world[k][0] + cpara[0][1] * world[k][1] +
-                        cpara[0][2] * world[k][2]) / h;
-        camera[k][1] = (cpara[1][0] * world[k][0] + cpara[1][1] * world[k][1] +
-                        cpara[1][2] * world[k][2]) / h;
+        camera[k][0] =
+            (cpara[0][0] * world[k][0] + cpara[0][1] * world[k][1] + cpara[0][2] * world[k][2]) / h;
+        camera[k][1] =
+            (cpara[1][0] * world[k][0] + cpara[1][1] * world[k][1] + cpara[1][2] * world[k][2]) / h;
     }
 
     double v[2] = {ed[0] - st[0], ed[1] - st[1]};

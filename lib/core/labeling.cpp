@@ -66,8 +66,7 @@ inline void debugCell(unsigned char *dbg, size_t cell, unsigned char v)
 // Dark flags of n cells whose pixels lie Stride bytes apart from src on. Pixels
 // are read as whole 32-bit words (bytes 0..2 summed, byte 3 ignored), which lets
 // the compiler vectorise the loop.
-template <int Stride>
-void darkCells(const unsigned char *src, int n, int thr3, uint8_t *out)
+template <int Stride> void darkCells(const unsigned char *src, int n, int thr3, uint8_t *out)
 {
     for (int i = 0; i < n; i++) {
         uint32_t v;
@@ -83,18 +82,16 @@ void rowFlags(const unsigned char *frame_row, int gw, int step, int thr3, uint8_
     // Cells 0 and gw - 1 are border cells; their flags are never read.
     const int n = gw - 2;
     if (n > 0) {
-        if (step == 1)
-            darkCells<4>(frame_row + 4, n, thr3, dark + 1);
-        else
-            darkCells<8>(frame_row + 8, n, thr3, dark + 1);
+        if (step == 1) darkCells<4>(frame_row + 4, n, thr3, dark + 1);
+        else darkCells<8>(frame_row + 8, n, thr3, dark + 1);
     }
     // Padding so that the eight-cell skip below never reads stale flags.
     std::memset(dark + gw - 1, 0, 9);
 }
 
 template <bool Debug>
-int16_t *labelingPass(unsigned char *image, int thresh, int *label_num, int **area, double **pos, int **clip,
-                      int **label_ref, int side)
+int16_t *labelingPass(unsigned char *image, int thresh, int *label_num, int **area, double **pos,
+                      int **clip, int **label_ref, int side)
 {
     MVLabelSet *set = mvLabelSetOf(side);
     int gw, gh;
@@ -133,7 +130,8 @@ int16_t *labelingPass(unsigned char *image, int thresh, int *label_num, int **ar
     // Border cells.
     if (gw > 0 && gh > 0) {
         std::memset(img, 0, static_cast<size_t>(gw) * sizeof(int16_t));
-        std::memset(img + static_cast<size_t>(gh - 1) * gw, 0, static_cast<size_t>(gw) * sizeof(int16_t));
+        std::memset(img + static_cast<size_t>(gh - 1) * gw, 0,
+                    static_cast<size_t>(gw) * sizeof(int16_t));
         for (int j = 0; j < gh; j++) {
             img[static_cast<size_t>(j) * gw] = 0;
             img[static_cast<size_t>(j) * gw + gw - 1] = 0;
@@ -257,10 +255,8 @@ int16_t *labelingPass(unsigned char *image, int thresh, int *label_num, int **ar
     }
     int num = 0;
     for (int k = 1; k <= count; k++) {
-        if (ref[k - 1] == k)
-            ref[k - 1] = ++num;
-        else
-            ref[k - 1] = ref[ref[k - 1] - 1];
+        if (ref[k - 1] == k) ref[k - 1] = ++num;
+        else ref[k - 1] = ref[ref[k - 1] - 1];
     }
     set->label_num = num;
     *label_num = num;
@@ -299,9 +295,12 @@ int16_t *labelingPass(unsigned char *image, int thresh, int *label_num, int **ar
     return img;
 }
 
-}  // namespace
+} // namespace
 
-MVLabelSet *mvLabelSetOf(int side) { return side != 0 ? &g_left : &g_right; }
+MVLabelSet *mvLabelSetOf(int side)
+{
+    return side != 0 ? &g_left : &g_right;
+}
 
 void mvLabelGridSize(int *gw, int *gh)
 {
@@ -314,29 +313,30 @@ void mvLabelGridSize(int *gw, int *gh)
     }
 }
 
-int16_t *mvLabelingScan(unsigned char *image, int thresh, int *label_num, int **area, double **pos, int **clip,
-                        int **label_ref, int side)
+int16_t *mvLabelingScan(unsigned char *image, int thresh, int *label_num, int **area, double **pos,
+                        int **clip, int **label_ref, int side)
 {
     return labelingPass<false>(image, thresh, label_num, area, pos, clip, label_ref, side);
 }
 
-int16_t *mvLabelingScanDebug(unsigned char *image, int thresh, int *label_num, int **area, double **pos,
-                             int **clip, int **label_ref, int side)
+int16_t *mvLabelingScanDebug(unsigned char *image, int thresh, int *label_num, int **area,
+                             double **pos, int **clip, int **label_ref, int side)
 {
     return labelingPass<true>(image, thresh, label_num, area, pos, clip, label_ref, side);
 }
 
 extern "C" {
 
-MV_API int16_t *mvsLabeling(unsigned char *image, int thresh, int *label_num, int **area, double **pos,
-                            int **clip, int **label_ref, int side)
+MV_API int16_t *mvsLabeling(unsigned char *image, int thresh, int *label_num, int **area,
+                            double **pos, int **clip, int **label_ref, int side)
 {
-    if (mvDebug == 0) return mvLabelingScan(image, thresh, label_num, area, pos, clip, label_ref, side);
+    if (mvDebug == 0)
+        return mvLabelingScan(image, thresh, label_num, area, pos, clip, label_ref, side);
     return mvLabelingScanDebug(image, thresh, label_num, area, pos, clip, label_ref, side);
 }
 
-MV_API int16_t *mvLabeling(unsigned char *image, int thresh, int *label_num, int **area, double **pos,
-                           int **clip, int **label_ref)
+MV_API int16_t *mvLabeling(unsigned char *image, int thresh, int *label_num, int **area,
+                           double **pos, int **clip, int **label_ref)
 {
     return mvsLabeling(image, thresh, label_num, area, pos, clip, label_ref, 1);
 }
@@ -355,4 +355,4 @@ MV_API void mvGetImgFeature(int *num, int **area, int **clip, double **pos)
     mvsGetImgFeature(num, area, clip, pos, 1);
 }
 
-}  // extern "C"
+} // extern "C"

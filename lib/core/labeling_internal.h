@@ -12,6 +12,8 @@
 // Provisional labels: label cells are signed 16-bit values.
 #define MV_LABEL_MAX_LABELS 32768
 
+extern "C" {
+
 // One accumulator per provisional label.
 struct MVLabelAccum {
     int32_t area;
@@ -32,7 +34,7 @@ struct MVLabelSet {
     double pos[MV_LABEL_MAX_LABELS][2];
     int32_t clip[MV_LABEL_MAX_LABELS][4];
     int32_t label_num;
-    int32_t provisional_num;  // provisional labels of the last scan
+    int32_t provisional_num; // provisional labels of the last scan
 };
 
 // The set of a side: non-zero the left set, 0 the right set.
@@ -44,7 +46,9 @@ void mvLabelGridSize(int *gw, int *gh);
 // The two labeling passes; same arguments as mvsLabeling.
 int16_t *mvLabelingScan(unsigned char *image, int thresh, int *label_num, int **area, double **pos,
                         int **clip, int **label_ref, int side);
-int16_t *mvLabelingScanDebug(unsigned char *image, int thresh, int *label_num, int **area, double **pos,
-                             int **clip, int **label_ref, int side);
+int16_t *mvLabelingScanDebug(unsigned char *image, int thresh, int *label_num, int **area,
+                             double **pos, int **clip, int **label_ref, int side);
+
+} // extern "C"
 
 #endif

@@ -15,7 +15,8 @@ MVMarkerInfo marker_info_left[MV_MAX_MARKERS];
 MVMarkerInfo marker_info_right[MV_MAX_MARKERS];
 
 // Work storage of the fit; the library ends the process when it runs out.
-MVMatrix *alloc_matrix_or_die(int rows, int cols) {
+MVMatrix *alloc_matrix_or_die(int rows, int cols)
+{
     MVMatrix *m = mvMatrixAlloc(rows, cols);
     if (m == nullptr) {
         std::printf("malloc error!!\n");
@@ -24,7 +25,8 @@ MVMatrix *alloc_matrix_or_die(int rows, int cols) {
     return m;
 }
 
-MVVec *alloc_vec_or_die(int len) {
+MVVec *alloc_vec_or_die(int len)
+{
     MVVec *v = mvVecAlloc(len);
     if (v == nullptr) {
         std::printf("malloc error!!\n");
@@ -34,7 +36,8 @@ MVVec *alloc_vec_or_die(int len) {
 }
 
 MVMarkerInfo *fill_marker_info(const unsigned char *image, MVMarkerInfo2 *marker_info2,
-                               int *marker_num, MVMarkerInfo *records, const double *dist_factor) {
+                               int *marker_num, MVMarkerInfo *records, const double *dist_factor)
+{
     int j = 0;
     for (int i = 0; i < *marker_num && j < MV_MAX_MARKERS; i++) {
         MVMarkerInfo2 *cand = &marker_info2[i];
@@ -59,7 +62,8 @@ MVMarkerInfo *fill_marker_info(const unsigned char *image, MVMarkerInfo2 *marker
 extern "C" {
 
 int mvGetLineFit(const int *x_coord, const int *y_coord, int /*contour_len*/, const int vertex[5],
-                 double line[4][3], double v[4][2], const double dist_factor[4]) {
+                 double line[4][3], double v[4][2], const double dist_factor[4])
+{
     double dist[4] = {dist_factor[0], dist_factor[1], dist_factor[2], dist_factor[3]};
     MVMatrix *evec = alloc_matrix_or_die(2, 2);
     MVVec *ev = alloc_vec_or_die(2);
@@ -109,23 +113,27 @@ int mvGetLineFit(const int *x_coord, const int *y_coord, int /*contour_len*/, co
 }
 
 MV_API int mvGetLine(const int *x_coord, const int *y_coord, int contour_len, const int vertex[5],
-                     double line[4][3], double v[4][2]) {
+                     double line[4][3], double v[4][2])
+{
     return mvGetLineFit(x_coord, y_coord, contour_len, vertex, line, v, mvParam.dist_factor);
 }
 
 MV_API int mvsGetLine(const int *x_coord, const int *y_coord, int contour_len, const int vertex[5],
-                      double line[4][3], double v[4][2], int side) {
+                      double line[4][3], double v[4][2], int side)
+{
     return mvGetLineFit(x_coord, y_coord, contour_len, vertex, line, v,
                         side ? mvsParam.dist_factorL : mvsParam.dist_factorR);
 }
 
 MV_API MVMarkerInfo *mvGetMarkerInfo(const unsigned char *image, MVMarkerInfo2 *marker_info2,
-                                     int *marker_num) {
+                                     int *marker_num)
+{
     return fill_marker_info(image, marker_info2, marker_num, marker_info_left, mvParam.dist_factor);
 }
 
 MV_API MVMarkerInfo *mvsGetMarkerInfo(const unsigned char *image, MVMarkerInfo2 *marker_info2,
-                                      int *marker_num, int side) {
+                                      int *marker_num, int side)
+{
     if (side) {
         return fill_marker_info(image, marker_info2, marker_num, marker_info_left,
                                 mvsParam.dist_factorL);

@@ -1,8 +1,10 @@
 // Internal interface of the marker pose estimation.
-#ifndef MV_MARKER_POSE_INTERNAL_H
-#define MV_MARKER_POSE_INTERNAL_H
+#ifndef MV_CORE_MARKER_POSE_INTERNAL_H
+#define MV_CORE_MARKER_POSE_INTERNAL_H
 
 #include <MV/mv.h>
+
+extern "C" {
 
 // The detected corner (and edge line) of a marker record that model corner k
 // pairs with: (k + 4 - dir) mod 4, kept within 0..3 for any dir.
@@ -33,5 +35,7 @@ void mvMarkerCornerPairs(const MVMarkerInfo *marker_info, const double center[2]
 // five times); returns the last error.
 double mvFitMarkerRepeated(double rot[3][3], double ppos2d[4][2], double ppos3d[4][2],
                            double conv[3][4]);
+
+} // extern "C"
 
 #endif

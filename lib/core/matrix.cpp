@@ -108,8 +108,7 @@ namespace {
 
 // A new rows x cols matrix filled by `fill` (one of the operations into a
 // caller's matrix); nullptr, with nothing left allocated, when either fails.
-template <typename Fill>
-MVMatrix *allocFilled(int rows, int cols, Fill fill)
+template <typename Fill> MVMatrix *allocFilled(int rows, int cols, Fill fill)
 {
     MVMatrix *m = mvMatrixAlloc(rows, cols);
     if (m == nullptr) return nullptr;
@@ -212,12 +211,14 @@ MV_API double mvMatrixDet(MVMatrix *m)
 
 MV_API MVMatrix *mvMatrixAllocDup(MVMatrix *source)
 {
-    return allocFilled(source->rows, source->cols, [source](MVMatrix *m) { return mvMatrixDup(m, source); });
+    return allocFilled(source->rows, source->cols,
+                       [source](MVMatrix *m) { return mvMatrixDup(m, source); });
 }
 
 MV_API MVMatrix *mvMatrixAllocInv(MVMatrix *source)
 {
-    return allocFilled(source->rows, source->rows, [source](MVMatrix *m) { return mvMatrixInv(m, source); });
+    return allocFilled(source->rows, source->rows,
+                       [source](MVMatrix *m) { return mvMatrixInv(m, source); });
 }
 
 MV_API MVMatrix *mvMatrixAllocMul(MVMatrix *a, MVMatrix *b)
@@ -227,7 +228,8 @@ MV_API MVMatrix *mvMatrixAllocMul(MVMatrix *a, MVMatrix *b)
 
 MV_API MVMatrix *mvMatrixAllocTrans(MVMatrix *source)
 {
-    return allocFilled(source->cols, source->rows, [source](MVMatrix *m) { return mvMatrixTrans(m, source); });
+    return allocFilled(source->cols, source->rows,
+                       [source](MVMatrix *m) { return mvMatrixTrans(m, source); });
 }
 
 MV_API MVMatrix *mvMatrixAllocUnit(int dim)

@@ -32,7 +32,10 @@ void reverseBytes(void *p, size_t n)
     }
 }
 
-void swapInt(int32_t *v) { reverseBytes(v, sizeof *v); }
+void swapInt(int32_t *v)
+{
+    reverseBytes(v, sizeof *v);
+}
 void swapDoubles(double *v, int n)
 {
     for (int i = 0; i < n; i++) reverseBytes(&v[i], sizeof(double));
@@ -51,7 +54,8 @@ void printDist(const double d[4])
     std::printf("Distotion factor = %f %f %f %f\n", d[0], d[1], d[2], d[3]);
 }
 
-void scaleCamera(double src[3][4], const double src_dist[4], double scale, double dst[3][4], double dst_dist[4])
+void scaleCamera(double src[3][4], const double src_dist[4], double scale, double dst[3][4],
+                 double dst_dist[4])
 {
     for (int i = 0; i < 4; i++) {
         dst[0][i] = src[0][i] * scale;
@@ -92,8 +96,7 @@ void mvsParamByteSwap(MVSParam *sparam)
 namespace {
 
 // One record from the file into host order; false (record not converted) on a short read.
-template <typename Record>
-bool readRecord(FILE *fp, Record *rec, void (*byteSwap)(Record *))
+template <typename Record> bool readRecord(FILE *fp, Record *rec, void (*byteSwap)(Record *))
 {
     if (std::fread(rec, sizeof(Record), 1, fp) != 1) return false;
     byteSwap(rec);
@@ -101,8 +104,7 @@ bool readRecord(FILE *fp, Record *rec, void (*byteSwap)(Record *))
 }
 
 // One record to the file in file order; the caller's record never leaves host order.
-template <typename Record>
-bool writeRecord(FILE *fp, const Record *rec, void (*byteSwap)(Record *))
+template <typename Record> bool writeRecord(FILE *fp, const Record *rec, void (*byteSwap)(Record *))
 {
     Record wire = *rec;
     byteSwap(&wire);

@@ -4,9 +4,13 @@
 
 #include <MV/param.h>
 
+extern "C" {
+
 // Converts every field of the record between host and file (big-endian) byte
 // order, in place; the conversion is its own inverse.
 void mvParamByteSwap(MVParam *param);
 void mvsParamByteSwap(MVSParam *sparam);
+
+} // extern "C"
 
 #endif

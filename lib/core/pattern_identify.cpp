@@ -32,8 +32,7 @@ bool truncCoord(double v, long long *out)
 
 // Visits the slots as identification walks them: mvPatternCount visits, each
 // past the free slots; inactive slots use up a visit without being compared.
-template <typename Compare>
-void walkActiveSlots(Compare compare)
+template <typename Compare> void walkActiveSlots(Compare compare)
 {
     int k = -1;
     for (int visit = 0; visit < mvPatternCount; visit++) {
@@ -63,30 +62,48 @@ int mvSolvePattHomography(const double world[4][2], const double local[4][2], do
     MVMatrix *b = mvMatrixAlloc(8, 1);
     MVMatrix *h = mvMatrixAlloc(8, 1);
     int result = -1;
-    if (a != NULL && b != NULL && h != NULL) {
+    if (a != nullptr && b != nullptr && h != nullptr) {
         for (int i = 0; i < 4; i++) {
             const double X = world[i][0], Y = world[i][1];
             const double x = local[i][0], y = local[i][1];
             double *r0 = a->values + (2 * i) * 8;
             double *r1 = a->values + (2 * i + 1) * 8;
-            r0[0] = X; r0[1] = Y; r0[2] = 1.0; r0[3] = 0.0; r0[4] = 0.0; r0[5] = 0.0;
-            r0[6] = -X * x; r0[7] = -Y * x;
-            r1[0] = 0.0; r1[1] = 0.0; r1[2] = 0.0; r1[3] = X; r1[4] = Y; r1[5] = 1.0;
-            r1[6] = -X * y; r1[7] = -Y * y;
+            r0[0] = X;
+            r0[1] = Y;
+            r0[2] = 1.0;
+            r0[3] = 0.0;
+            r0[4] = 0.0;
+            r0[5] = 0.0;
+            r0[6] = -X * x;
+            r0[7] = -Y * x;
+            r1[0] = 0.0;
+            r1[1] = 0.0;
+            r1[2] = 0.0;
+            r1[3] = X;
+            r1[4] = Y;
+            r1[5] = 1.0;
+            r1[6] = -X * y;
+            r1[7] = -Y * y;
             b->values[2 * i] = x;
             b->values[2 * i + 1] = y;
         }
         if (mvMatrixSelfInv(a) == 0 && mvMatrixMul(h, a, b) == 0) {
             const double *v = h->values;
-            para[0][0] = v[0]; para[0][1] = v[1]; para[0][2] = v[2];
-            para[1][0] = v[3]; para[1][1] = v[4]; para[1][2] = v[5];
-            para[2][0] = v[6]; para[2][1] = v[7]; para[2][2] = 1.0;
+            para[0][0] = v[0];
+            para[0][1] = v[1];
+            para[0][2] = v[2];
+            para[1][0] = v[3];
+            para[1][1] = v[4];
+            para[1][2] = v[5];
+            para[2][0] = v[6];
+            para[2][1] = v[7];
+            para[2][2] = 1.0;
             result = 0;
         }
     }
-    if (a != NULL) mvMatrixFree(a);
-    if (b != NULL) mvMatrixFree(b);
-    if (h != NULL) mvMatrixFree(h);
+    if (a != nullptr) mvMatrixFree(a);
+    if (b != nullptr) mvMatrixFree(b);
+    if (h != nullptr) mvMatrixFree(h);
     return result;
 }
 
@@ -144,14 +161,16 @@ int mvIdentifyPattern(const unsigned char ext_pat[16][16][3], int *code, int *di
             }
         });
         if (res >= 0) {
-            const long long dot = mvPattDot(input, mvPatternTemplate[res][best_dir], MV_PATT_COLOR_LEN);
+            const long long dot =
+                mvPattDot(input, mvPatternTemplate[res][best_dir], MV_PATT_COLOR_LEN);
             best_cf = (double)dot / mvPatternNorm[res][best_dir] / datapow;
         }
     } else {
         double max = 0.0;
         walkActiveSlots([&](int k, int o) {
-            const long long dot = color ? mvPattDot(input, mvPatternTemplate[k][o], MV_PATT_COLOR_LEN)
-                                        : mvPattDot(input, mvPatternTemplateMono[k][o], MV_PATT_MONO_LEN);
+            const long long dot =
+                color ? mvPattDot(input, mvPatternTemplate[k][o], MV_PATT_COLOR_LEN)
+                      : mvPattDot(input, mvPatternTemplateMono[k][o], MV_PATT_MONO_LEN);
             const double norm = color ? mvPatternNorm[k][o] : mvPatternNormMono[k][o];
             const double score = (double)dot / norm / datapow;
             if (score > max) {
@@ -223,7 +242,8 @@ MV_API int mvGetPatt(const unsigned char *image, const int *x_coord, const int *
     const int count = xdiv * ydiv;
     for (int r = 0; r < 16; r++) {
         for (int c = 0; c < 16; c++) {
-            for (int b = 0; b < 3; b++) ext_pat[r][c][b] = (unsigned char)(ext_pat2[r][c][b] / count);
+            for (int b = 0; b < 3; b++)
+                ext_pat[r][c][b] = (unsigned char)(ext_pat2[r][c][b] / count);
         }
     }
     return 0;

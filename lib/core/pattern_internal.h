@@ -4,6 +4,8 @@
 
 #include <MV/mv.h>
 
+extern "C" {
+
 // Values of one colour template (16 x 16 cells, 3 planes) and of one mono template.
 constexpr int MV_PATT_COLOR_LEN = MV_TEMPLATE_SIZE * MV_TEMPLATE_SIZE * 3;
 constexpr int MV_PATT_MONO_LEN = MV_TEMPLATE_SIZE * MV_TEMPLATE_SIZE;
@@ -16,7 +18,7 @@ constexpr int MV_PATT_ACTIVE = 1;
 constexpr int MV_PATT_INACTIVE = 2;
 
 // The pattern store (one instance, module state of the core library).
-extern int mvPatternCount;  // loaded slots; -1 until the first load
+extern int mvPatternCount; // loaded slots; -1 until the first load
 extern int mvPatternSlotState[MV_MAX_PATTERNS];
 extern int mvPatternTemplate[MV_MAX_PATTERNS][4][MV_PATT_COLOR_LEN];
 extern int mvPatternTemplateMono[MV_MAX_PATTERNS][4][MV_PATT_MONO_LEN];
@@ -46,5 +48,7 @@ int mvSolvePattHomography(const double world[4][2], const double local[4][2], do
 // Matches a 16 x 16 x 3 patch against the active slots. Returns 0, or -1 for a
 // patch without contrast (id 0, dir 0, cf -1.0).
 int mvIdentifyPattern(const unsigned char ext_pat[16][16][3], int *code, int *dir, double *cf);
+
+} // extern "C"
 
 #endif

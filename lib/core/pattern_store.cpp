@@ -30,8 +30,14 @@ namespace {
 
 // Template values are 32-bit integers; files may hold any int, so the values
 // are formed with two's complement wrap-around instead of overflowing.
-inline int add32(int a, int b) { return (int)((uint32_t)a + (uint32_t)b); }
-inline int sub32(int a, int b) { return (int)((uint32_t)a - (uint32_t)b); }
+inline int add32(int a, int b)
+{
+    return (int)((uint32_t)a + (uint32_t)b);
+}
+inline int sub32(int a, int b)
+{
+    return (int)((uint32_t)a - (uint32_t)b);
+}
 
 // Reads one decimal integer, as "%d" does: white space, an optional sign, digits.
 // Returns false at the end of the file, at a non-numeric item, and at a number
@@ -105,7 +111,10 @@ bool readPattern(FILE *fp, int slot)
     return true;
 }
 
-bool validSlot(int patt_no) { return patt_no >= 0 && patt_no < MV_MAX_PATTERNS; }
+bool validSlot(int patt_no)
+{
+    return patt_no >= 0 && patt_no < MV_MAX_PATTERNS;
+}
 
 } // namespace
 
@@ -135,7 +144,7 @@ MV_API int mvLoadPatt(const char *filename)
     if (slot == MV_MAX_PATTERNS) return -1;
 
     FILE *fp = std::fopen(filename, "r");
-    if (fp == NULL) {
+    if (fp == nullptr) {
         std::printf("\"%s\" not found!!\n", filename);
         return -1;
     }
@@ -186,10 +195,10 @@ void mvBuildPatternBasis(void)
     MVMatrix *data = mvMatrixAlloc(n, MV_PATT_COLOR_LEN);
     MVMatrix *evec = mvMatrixAlloc(n, MV_PATT_COLOR_LEN);
     MVVec *ev = mvVecAlloc(n);
-    if (data == NULL || evec == NULL || ev == NULL) {
-        if (data != NULL) mvMatrixFree(data);
-        if (evec != NULL) mvMatrixFree(evec);
-        if (ev != NULL) mvVecFree(ev);
+    if (data == nullptr || evec == nullptr || ev == nullptr) {
+        if (data != nullptr) mvMatrixFree(data);
+        if (evec != nullptr) mvMatrixFree(evec);
+        if (ev != nullptr) mvVecFree(ev);
         mvPatternBasisValid = 0;
         return;
     }
@@ -207,7 +216,8 @@ void mvBuildPatternBasis(void)
     }
     // Rows of a count that disagrees with the slots stay zero rather than undefined.
     for (; row < n; row++) {
-        std::memset(data->values + (size_t)row * MV_PATT_COLOR_LEN, 0, sizeof(double) * MV_PATT_COLOR_LEN);
+        std::memset(data->values + (size_t)row * MV_PATT_COLOR_LEN, 0,
+                    sizeof(double) * MV_PATT_COLOR_LEN);
     }
 
     if (mvMatrixPCA2(data, evec, ev) < 0) {

@@ -8,7 +8,8 @@
 extern "C" {
 
 MV_API int mvSavePatt(const unsigned char *image, const MVMarkerInfo *marker_info,
-                      const char *filename) {
+                      const char *filename)
+{
     if (mvLastCandidates == nullptr) return -1;
     // The first records handed out come from the candidates in order; records
     // re-reported from the history have no candidate of this frame, and the

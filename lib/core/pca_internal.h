@@ -4,6 +4,8 @@
 
 #include <MV/matrix.h>
 
+extern "C" {
+
 // Eigen decomposition of the Gram matrix of X (the smaller of X*X^T and X^T*X)
 // giving the unit eigenvectors of X^T*X as rows of evec; 0, or -1.
 int mvMatrixPCACore(MVMatrix *x, MVMatrix *evec, MVVec *ev);
@@ -21,5 +23,7 @@ int mvMatrixEigenvecFromGram(MVMatrix *x, MVMatrix *u, MVMatrix *evec, MVVec *ev
 // Eigenvalues of the symmetric a into d, descending; row i of a becomes the unit
 // eigenvector of d[i]. 0, or -1.
 int mvMatrixSymEigen(MVMatrix *a, MVVec *d);
+
+} // extern "C"
 
 #endif

@@ -254,7 +254,8 @@ void gram(const MVMatrix *x, MVMatrix *g, int n, int len, int step, int stride)
     for (int i = 0; i < n; i++) {
         for (int j = i; j < n; j++) {
             double s = 0.0;
-            for (int r = 0; r < len; r++) s += x->values[i * step + r * stride] * x->values[j * step + r * stride];
+            for (int r = 0; r < len; r++)
+                s += x->values[i * step + r * stride] * x->values[j * step + r * stride];
             g->values[i * n + j] = s;
             g->values[j * n + i] = s;
         }
@@ -294,7 +295,8 @@ void zeroFrom(int i, MVMatrix *evec, MVVec *ev)
 int mvMatrixEigenvecFromGram(MVMatrix *x, MVMatrix *u, MVMatrix *evec, MVVec *ev)
 {
     const int m = x->rows, c = x->cols;
-    if (m < 1 || c < 1 || u->rows != m || u->cols != m || evec->rows != m || evec->cols != c || ev->len != m)
+    if (m < 1 || c < 1 || u->rows != m || u->cols != m || evec->rows != m || evec->cols != c ||
+        ev->len != m)
         return -1;
     int i = 0;
     for (; i < m; i++) {

@@ -47,8 +47,7 @@ struct ListEntry {
 
 // List cache of one textured display: the compiled mesh of each cache index
 // (and texmap mode), every entry marked pending by the display's first call.
-template <int Modes>
-struct ListCache {
+template <int Modes> struct ListCache {
     ListEntry entries[kCacheSlots][Modes];
     bool first = true; // the display has not run yet
 };
@@ -70,8 +69,7 @@ int cacheIndex(int xwin, int ywin)
 
 // The cache entry of a slot in texmap mode `mode`, after marking every entry
 // on the cache's first use; nullptr for a slot outside the table.
-template <int Modes>
-ListEntry *cacheEntry(ListCache<Modes> &cache, int xwin, int ywin, int mode)
+template <int Modes> ListEntry *cacheEntry(ListCache<Modes> &cache, int xwin, int ywin, int mode)
 {
     if (cache.first) {
         for (auto &slot : cache.entries)
@@ -164,8 +162,7 @@ MeshPass passOf(const ListEntry *entry)
     return entry->pending ? MeshPass::Compile : MeshPass::Call;
 }
 
-template <typename Draw>
-void runMesh(MeshPass pass, GLuint list, Draw draw)
+template <typename Draw> void runMesh(MeshPass pass, GLuint list, Draw draw)
 {
     switch (pass) {
     case MeshPass::Direct:
@@ -215,7 +212,8 @@ void endTextured()
 unsigned char *stageFullFrame(StagingBuffer &buf, const unsigned char *image)
 {
     size_t frameBytes = (size_t)mvgImageWidth * mvgImageHeight * 4;
-    size_t bytes = (size_t)mvgImageWidth * mvgTexHeight * 4 + (size_t)(mvgTexWidth + mvgTexWidth2) * 4;
+    size_t bytes =
+        (size_t)mvgImageWidth * mvgTexHeight * 4 + (size_t)(mvgTexWidth + mvgTexWidth2) * 4;
     unsigned char *p = stage(buf, bytes);
     memcpy(p, image, frameBytes);
     return p;
@@ -331,7 +329,8 @@ void mvgDispHalfImageByTexture(const unsigned char *image, int xwin, int ywin, i
     (void)paramSet;
     int halfWidth = mvgImageWidth / 2;
     int halfHeight = mvgImageHeight / 2;
-    unsigned char *staged = stage(mvgStagingBuffer[2], (size_t)mvgHalfTexWidth * mvgHalfTexHeight * 4);
+    unsigned char *staged =
+        stage(mvgStagingBuffer[2], (size_t)mvgHalfTexWidth * mvgHalfTexHeight * 4);
     memcpy(staged, image, (size_t)halfWidth * halfHeight * 4);
     bool firstCall = listHalf.first; // defines the texture, later calls replace its contents
     ListEntry *entry = cacheEntry(listHalf, xwin, ywin, 0);
@@ -370,5 +369,4 @@ MV_API void mvgDispHalfImage(const unsigned char *image, int xwin, int ywin)
     mvgDispHalfImageByTexture(image, xwin, ywin, 0);
     glDisable(GL_SCISSOR_TEST);
 }
-
 }

@@ -24,7 +24,8 @@ MV_API void mvgConvGLcpara(const MVParam *param, double gnear, double gfar, doub
     gConvGLcpara(mat, param->xsize, param->ysize, gnear, gfar, m);
 }
 
-void gConvGLcpara(double cparam[3][4], int width, int height, double gnear, double gfar, double m[16])
+void gConvGLcpara(double cparam[3][4], int width, int height, double gnear, double gfar,
+                  double m[16])
 {
     double icpara[3][4], trans[3][4];
     if (mvParamDecompMat(cparam, icpara, trans) < 0) {
@@ -51,5 +52,4 @@ void gConvGLcpara(double cparam[3][4], int width, int height, double gnear, doub
         m[12 + i] = q[i][0] * trans[0][3] + q[i][1] * trans[1][3] + q[i][2] * trans[2][3] + q[i][3];
     }
 }
-
 }

@@ -42,7 +42,8 @@ void mvgSetupStencil(void);
 void mvgSetStencil(int value);
 
 // Camera matrix (width x height image) to a column-major projection.
-void gConvGLcpara(double cparam[3][4], int width, int height, double gnear, double gfar, double m[16]);
+void gConvGLcpara(double cparam[3][4], int width, int height, double gnear, double gfar,
+                  double m[16]);
 
 // Frame display paths; paramSet 0 selects the distortion of mvgCameraParam.
 void mvgDispImageByPixels(const unsigned char *image, int xwin, int ywin);
@@ -50,7 +51,6 @@ void mvgDispHalfImageByPixels(const unsigned char *image, int xwin, int ywin);
 void mvgDispImageByTexture(const unsigned char *image, int xwin, int ywin, int paramSet);
 void mvgDispImageByTexture2(const unsigned char *image, int xwin, int ywin, int paramSet);
 void mvgDispHalfImageByTexture(const unsigned char *image, int xwin, int ywin, int paramSet);
-
 }
 
 #endif

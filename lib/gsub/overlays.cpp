@@ -52,5 +52,4 @@ MV_API void mvgLineSegHMD(double x1, double y1, double x2, double y2)
     glVertex2f((float)x2, base + (float)y2);
     glEnd();
 }
-
 }

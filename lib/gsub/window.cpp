@@ -29,7 +29,6 @@ MVgMainFunc mvgMainFunc;
 GLuint mvgTexture[4];
 int mvgTexWidth = 1, mvgTexWidth2 = 1, mvgTexHeight = 1;
 int mvgHalfTexWidth = 1, mvgHalfTexHeight = 1;
-
 }
 
 namespace {
@@ -64,7 +63,8 @@ int powerOfTwoAtLeast(int target)
 
 extern "C" {
 
-MV_API void mvgInit(const MVParam *param, double zoom, int fullFlag, int xwin, int ywin, int hmdFlag)
+MV_API void mvgInit(const MVParam *param, double zoom, int fullFlag, int xwin, int ywin,
+                    int hmdFlag)
 {
     mvgHmdMode = hmdFlag;
     mvgZoom = zoom;
@@ -143,8 +143,8 @@ void mvgInitWindow(int fullFlag)
     mvgHalfTexHeight = powerOfTwoAtLeast(mvgImageHeight / 2);
 }
 
-MV_API void mvgInqSetting(int *hmdFlag, int *xwin, int *ywin,
-                          MVgMouseFunc *mouseFunc, MVgKeyFunc *keyFunc, MVgMainFunc *mainFunc)
+MV_API void mvgInqSetting(int *hmdFlag, int *xwin, int *ywin, MVgMouseFunc *mouseFunc,
+                          MVgKeyFunc *keyFunc, MVgMainFunc *mainFunc)
 {
     *hmdFlag = mvgHmdMode;
     *xwin = mvgSubColumns;
@@ -185,9 +185,7 @@ void mvgStartupDisplay(void)
     glutIdleFunc(mvgMainFunc);
 }
 
-MV_API void mvgCleanup(void)
-{
-}
+MV_API void mvgCleanup(void) {}
 
 MV_API void mvgSwapBuffers(void)
 {
@@ -302,5 +300,4 @@ MV_API void mvgLoadHMDparam(const MVParam *lparam, const MVParam *rparam)
     mvgConvGLcpara(rparam, kNear, kFar, mvgRightProjection);
     mvgHmdParamLoaded = 1;
 }
-
 }

@@ -6,7 +6,11 @@
 
 #include "vissdk/vissdk.h"
 
-extern MV_API CVisSequence<CVisRGBA<unsigned char> > sequence;
-extern MV_API CVisImage<CVisRGBA<unsigned char> > image;
+extern "C" {
+
+extern MV_API CVisSequence<CVisRGBA<unsigned char>> sequence;
+extern MV_API CVisImage<CVisRGBA<unsigned char>> image;
+
+} // extern "C"
 
 #endif

@@ -1,15 +1,15 @@
 // Component-object basics for the frame grabber's layer: result codes,
 // interface identifiers, reference-counted interfaces and a smart pointer,
 // object creation, strings and variants, and a console message box.
-#ifndef MV_PLATFORM_COM_H
-#define MV_PLATFORM_COM_H
+#ifndef MV_PLATFORM_DSHOW_COM_H
+#define MV_PLATFORM_DSHOW_COM_H
 
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
 
 typedef int32_t HRESULT;
-typedef int32_t LONG;  // 32 bits, as the frame grabber's pixel arrays need
+typedef int32_t LONG; // 32 bits, as the frame grabber's pixel arrays need
 typedef uint32_t ULONG;
 typedef uint32_t DWORD;
 typedef uint32_t UINT;
@@ -20,10 +20,10 @@ typedef unsigned char BYTE;
 typedef int64_t LONGLONG;
 typedef LONGLONG REFERENCE_TIME;
 typedef wchar_t OLECHAR;
-typedef OLECHAR* BSTR;
-typedef const OLECHAR* LPCOLESTR;
-typedef const wchar_t* LPCWSTR;
-typedef struct HWND__* HWND;
+typedef OLECHAR *BSTR;
+typedef const OLECHAR *LPCOLESTR;
+typedef const wchar_t *LPCWSTR;
+typedef struct HWND__ *HWND;
 
 #ifndef TRUE
 #define TRUE 1
@@ -44,8 +44,14 @@ constexpr HRESULT E_INVALIDARG = static_cast<HRESULT>(0x80070057u);
 constexpr HRESULT CLASS_E_NOAGGREGATION = static_cast<HRESULT>(0x80040110u);
 constexpr HRESULT REGDB_E_CLASSNOTREG = static_cast<HRESULT>(0x80040154u);
 
-inline bool SUCCEEDED(HRESULT hr) { return hr >= 0; }
-inline bool FAILED(HRESULT hr) { return hr < 0; }
+inline bool SUCCEEDED(HRESULT hr)
+{
+    return hr >= 0;
+}
+inline bool FAILED(HRESULT hr)
+{
+    return hr < 0;
+}
 
 // Where a created object may live; this layer has in-process objects only.
 constexpr DWORD CLSCTX_INPROC_SERVER = 0x1;
@@ -53,18 +59,24 @@ constexpr DWORD CLSCTX_INPROC_HANDLER = 0x2;
 constexpr DWORD CLSCTX_INPROC = CLSCTX_INPROC_SERVER | CLSCTX_INPROC_HANDLER;
 
 struct GUID {
-  uint32_t Data1;
-  uint16_t Data2;
-  uint16_t Data3;
-  uint8_t Data4[8];
+    uint32_t Data1;
+    uint16_t Data2;
+    uint16_t Data3;
+    uint8_t Data4[8];
 };
 typedef GUID IID;
 typedef GUID CLSID;
-typedef const GUID& REFGUID;
-typedef const GUID& REFIID;
-typedef const GUID& REFCLSID;
-inline bool operator==(const GUID& a, const GUID& b) { return std::memcmp(&a, &b, sizeof a) == 0; }
-inline bool operator!=(const GUID& a, const GUID& b) { return !(a == b); }
+typedef const GUID &REFGUID;
+typedef const GUID &REFIID;
+typedef const GUID &REFCLSID;
+inline bool operator==(const GUID &a, const GUID &b)
+{
+    return std::memcmp(&a, &b, sizeof a) == 0;
+}
+inline bool operator!=(const GUID &a, const GUID &b)
+{
+    return !(a == b);
+}
 
 extern const GUID GUID_NULL;
 extern const IID IID_IUnknown;
@@ -72,92 +84,95 @@ extern const IID IID_IUnknown;
 // Every interface starts with these three operations. An object lives while
 // references to it are held; Release of the last one destroys it.
 struct IUnknown {
-  virtual HRESULT QueryInterface(REFIID iid, void** object) = 0;
-  virtual ULONG AddRef() = 0;
-  virtual ULONG Release() = 0;
+    virtual HRESULT QueryInterface(REFIID iid, void **object) = 0;
+    virtual ULONG AddRef() = 0;
+    virtual ULONG Release() = 0;
 
- protected:
-  ~IUnknown() = default;
+protected:
+    ~IUnknown() = default;
 };
 
 // Starts and ends the use of objects on the calling thread. Calls nest: the
 // first answers S_OK, later ones S_FALSE; each needs one CoUninitialize.
-HRESULT CoInitialize(void* reserved);
+HRESULT CoInitialize(void *reserved);
 void CoUninitialize();
 
 // Creates an object of class clsid and answers its interface iid. No
 // aggregation (outer must be NULL); context must allow in-process objects.
-HRESULT CoCreateInstance(REFCLSID clsid, IUnknown* outer, DWORD context, REFIID iid, void** object);
+HRESULT CoCreateInstance(REFCLSID clsid, IUnknown *outer, DWORD context, REFIID iid, void **object);
 
-void* CoTaskMemAlloc(size_t bytes);
-void CoTaskMemFree(void* memory);
+void *CoTaskMemAlloc(size_t bytes);
+void CoTaskMemFree(void *memory);
 
 // Strings handed between objects; NULL stands for the empty string.
-BSTR SysAllocString(const OLECHAR* text);
+BSTR SysAllocString(const OLECHAR *text);
 void SysFreeString(BSTR text);
 
 enum VARENUM : VARTYPE { VT_EMPTY = 0, VT_I4 = 3, VT_BSTR = 8 };
 struct VARIANT {
-  VARTYPE vt;
-  union {
-    LONG lVal;
-    BSTR bstrVal;
-  };
+    VARTYPE vt;
+    union {
+        LONG lVal;
+        BSTR bstrVal;
+    };
 };
-void VariantInit(VARIANT* v);
-HRESULT VariantClear(VARIANT* v);  // frees a held string, leaves VT_EMPTY
+void VariantInit(VARIANT *v);
+HRESULT VariantClear(VARIANT *v); // frees a held string, leaves VT_EMPTY
 
 // Converts a wide string into the ANSI code page (here UTF-8). src_len -1:
 // up to and with the terminator. dst_len 0: answers the bytes needed. Writes
 // whole characters only; answers 0 when they do not all fit.
 constexpr UINT CP_ACP = 0;
-int WideCharToMultiByte(UINT code_page, DWORD flags, const wchar_t* src, int src_len, char* dst,
-                        int dst_len, const char* default_char, BOOL* used_default);
+int WideCharToMultiByte(UINT code_page, DWORD flags, const wchar_t *src, int src_len, char *dst,
+                        int dst_len, const char *default_char, BOOL *used_default);
 
 // There are no windows: the message goes to standard error as
 // "<caption>: <text>"; answers IDOK.
 constexpr UINT MB_OK = 0x0;
 constexpr UINT MB_ICONERROR = 0x10;
 constexpr int IDOK = 1;
-int MessageBoxA(HWND owner, const char* text, const char* caption, UINT type);
+int MessageBoxA(HWND owner, const char *text, const char *caption, UINT type);
 
 // Holds one reference to an interface: released when the pointer is destroyed
 // or overwritten. & hands out the address for an out-parameter after
 // releasing what was held.
-template <class T>
-class ComPtr {
- public:
-  ComPtr() = default;
-  ComPtr(T* p) : p_(p) {  // NOLINT: implicit like a raw interface pointer
-    if (p_) p_->AddRef();
-  }
-  ComPtr(const ComPtr& other) : ComPtr(other.p_) {}
-  ~ComPtr() { Release(); }
-  ComPtr& operator=(T* p) {
-    if (p) p->AddRef();
-    T* old = p_;
-    p_ = p;
-    if (old) old->Release();
-    return *this;
-  }
-  ComPtr& operator=(const ComPtr& other) { return *this = other.p_; }
-
-  T* operator->() const { return p_; }
-  operator T*() const { return p_; }
-  T** operator&() {
-    Release();
-    return &p_;
-  }
-  T* Get() const { return p_; }
-  void Release() {
-    if (T* p = p_) {
-      p_ = nullptr;
-      p->Release();
+template <class T> class ComPtr {
+public:
+    ComPtr() = default;
+    ComPtr(T *p) : p_(p)
+    { // NOLINT: implicit like a raw interface pointer
+        if (p_) p_->AddRef();
     }
-  }
+    ComPtr(const ComPtr &other) : ComPtr(other.p_) {}
+    ~ComPtr() { Release(); }
+    ComPtr &operator=(T *p)
+    {
+        if (p) p->AddRef();
+        T *old = p_;
+        p_ = p;
+        if (old) old->Release();
+        return *this;
+    }
+    ComPtr &operator=(const ComPtr &other) { return *this = other.p_; }
 
- private:
-  T* p_ = nullptr;
+    T *operator->() const { return p_; }
+    operator T *() const { return p_; }
+    T **operator&()
+    {
+        Release();
+        return &p_;
+    }
+    T *Get() const { return p_; }
+    void Release()
+    {
+        if (T *p = p_) {
+            p_ = nullptr;
+            p->Release();
+        }
+    }
+
+private:
+    T *p_ = nullptr;
 };
 
 #endif

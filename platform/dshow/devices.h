@@ -8,9 +8,9 @@
 namespace mvdshow {
 
 struct DeviceDesc {
-  bool named = true;   // false: the device's friendly name cannot be read
-  std::string name;    // friendly name, UTF-8
-  std::string source;  // what to open (see framesource/frame_source.h)
+    bool named = true;  // false: the device's friendly name cannot be read
+    std::string name;   // friendly name, UTF-8
+    std::string source; // what to open (see framesource/frame_source.h)
 };
 
 // The source MV_VIDEO_SOURCE names first (when set), then every V4L2 camera
@@ -18,11 +18,11 @@ struct DeviceDesc {
 std::vector<DeviceDesc> VideoInputDevices();
 
 // Replaces the list above (nullptr: back to the real one). For tests.
-void SetDeviceListForTesting(const std::vector<DeviceDesc>* devices);
+void SetDeviceListForTesting(const std::vector<DeviceDesc> *devices);
 
 // Objects of this layer alive now. For tests.
 long LiveObjects();
 
-}  // namespace mvdshow
+} // namespace mvdshow
 
 #endif

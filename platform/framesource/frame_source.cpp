@@ -7,27 +7,29 @@
 
 namespace mvsrc {
 
-std::string ConfiguredSource() {
-  const char* v = std::getenv("MV_VIDEO_SOURCE");
-  return v ? std::string(v) : std::string();
+std::string ConfiguredSource()
+{
+    const char *v = std::getenv("MV_VIDEO_SOURCE");
+    return v ? std::string(v) : std::string();
 }
 
-std::unique_ptr<FrameSource> OpenSource(const std::string& source) {
-  std::string path = source;
-  if (path.empty()) {
-    std::vector<CameraInfo> cams = ListCameras();
-    path = cams.empty() ? std::string("/dev/video0") : cams.front().path;
-  }
-  struct stat st;
-  if (stat(path.c_str(), &st) != 0) {
-    std::fprintf(stderr, "video source %s: no such file, folder or device\n", path.c_str());
+std::unique_ptr<FrameSource> OpenSource(const std::string &source)
+{
+    std::string path = source;
+    if (path.empty()) {
+        std::vector<CameraInfo> cams = ListCameras();
+        path = cams.empty() ? std::string("/dev/video0") : cams.front().path;
+    }
+    struct stat st;
+    if (stat(path.c_str(), &st) != 0) {
+        std::fprintf(stderr, "video source %s: no such file, folder or device\n", path.c_str());
+        return nullptr;
+    }
+    if (S_ISDIR(st.st_mode)) return OpenImageSource(path, true);
+    if (S_ISCHR(st.st_mode)) return OpenCamera(path);
+    if (S_ISREG(st.st_mode)) return OpenImageSource(path, false);
+    std::fprintf(stderr, "video source %s: not an image, a folder or a camera\n", path.c_str());
     return nullptr;
-  }
-  if (S_ISDIR(st.st_mode)) return OpenImageSource(path, true);
-  if (S_ISCHR(st.st_mode)) return OpenCamera(path);
-  if (S_ISREG(st.st_mode)) return OpenImageSource(path, false);
-  std::fprintf(stderr, "video source %s: not an image, a folder or a camera\n", path.c_str());
-  return nullptr;
 }
 
-}  // namespace mvsrc
+} // namespace mvsrc

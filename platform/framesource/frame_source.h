@@ -8,8 +8,8 @@
 //   a directory         its .png and .ppm images in name order, over and over
 //   an image file       that image as every frame
 // Problems are reported on standard error, naming the device or file.
-#ifndef MV_PLATFORM_FRAME_SOURCE_H
-#define MV_PLATFORM_FRAME_SOURCE_H
+#ifndef MV_PLATFORM_FRAMESOURCE_FRAME_SOURCE_H
+#define MV_PLATFORM_FRAMESOURCE_FRAME_SOURCE_H
 
 #include <memory>
 #include <string>
@@ -18,18 +18,18 @@
 namespace mvsrc {
 
 class FrameSource {
- public:
-  virtual ~FrameSource() = default;
-  virtual int Width() const = 0;
-  virtual int Height() const = 0;
-  // Describes the source for people ("camera name (/dev/video0)", a path).
-  virtual std::string Describe() const = 0;
-  // Starts delivering frames; a source that needs no start returns true.
-  virtual bool Start() { return true; }
-  virtual void Stop() {}
-  // Waits at most timeout_ms (negative: without limit) for the next frame and
-  // stores it in out (Width() * Height() * 4 bytes). False when no frame came.
-  virtual bool Next(std::vector<unsigned char>& out, int timeout_ms) = 0;
+public:
+    virtual ~FrameSource() = default;
+    virtual int Width() const = 0;
+    virtual int Height() const = 0;
+    // Describes the source for people ("camera name (/dev/video0)", a path).
+    virtual std::string Describe() const = 0;
+    // Starts delivering frames; a source that needs no start returns true.
+    virtual bool Start() { return true; }
+    virtual void Stop() {}
+    // Waits at most timeout_ms (negative: without limit) for the next frame and
+    // stores it in out (Width() * Height() * 4 bytes). False when no frame came.
+    virtual bool Next(std::vector<unsigned char> &out, int timeout_ms) = 0;
 };
 
 // The value of MV_VIDEO_SOURCE, "" when unset.
@@ -37,27 +37,27 @@ std::string ConfiguredSource();
 
 // Opens the source that source names (see above); nullptr after a message on
 // standard error when it cannot be opened.
-std::unique_ptr<FrameSource> OpenSource(const std::string& source);
+std::unique_ptr<FrameSource> OpenSource(const std::string &source);
 
 struct CameraInfo {
-  std::string path;  // /dev/videoN
-  std::string name;  // the driver's card name
+    std::string path; // /dev/videoN
+    std::string name; // the driver's card name
 };
 // The V4L2 devices that capture video, in device-number order.
 std::vector<CameraInfo> ListCameras();
 
 // Reads a PNG or binary/plain PPM file into 4-byte BGRA pixels, rows top first.
 // On failure returns false and sets err to a short reason.
-bool ReadImageFile(const std::string& path, int& width, int& height,
-                   std::vector<unsigned char>& bgra, std::string& err);
+bool ReadImageFile(const std::string &path, int &width, int &height,
+                   std::vector<unsigned char> &bgra, std::string &err);
 
 // True when the file name ends in .png or .ppm (any case).
-bool IsImageFileName(const std::string& name);
+bool IsImageFileName(const std::string &name);
 
 // Internal constructors of the kinds of source.
-std::unique_ptr<FrameSource> OpenImageSource(const std::string& path, bool directory);
-std::unique_ptr<FrameSource> OpenCamera(const std::string& device);
+std::unique_ptr<FrameSource> OpenImageSource(const std::string &path, bool directory);
+std::unique_ptr<FrameSource> OpenCamera(const std::string &device);
 
-}  // namespace mvsrc
+} // namespace mvsrc
 
 #endif

@@ -17,241 +17,259 @@ namespace {
 // Largest image accepted, in pixels (a 16384 x 16384 picture).
 constexpr long long kMaxPixels = 16384LL * 16384LL;
 
-bool ReadPng(const std::string& path, int& width, int& height,
-             std::vector<unsigned char>& bgra, std::string& err) {
-  png_image img;
-  std::memset(&img, 0, sizeof img);
-  img.version = PNG_IMAGE_VERSION;
-  if (!png_image_begin_read_from_file(&img, path.c_str())) {
-    err = img.message[0] ? img.message : "unreadable PNG";
-    png_image_free(&img);
-    return false;
-  }
-  if (img.width == 0 || img.height == 0 ||
-      static_cast<long long>(img.width) * img.height > kMaxPixels) {
-    err = "PNG too large or empty";
-    png_image_free(&img);
-    return false;
-  }
-  img.format = PNG_FORMAT_BGRA;
-  bgra.assign(PNG_IMAGE_SIZE(img), 0);
-  if (!png_image_finish_read(&img, nullptr, bgra.data(), 0, nullptr)) {
-    err = img.message[0] ? img.message : "unreadable PNG";
-    png_image_free(&img);
-    return false;
-  }
-  width = static_cast<int>(img.width);
-  height = static_cast<int>(img.height);
-  return true;
+bool readPng(const std::string &path, int &width, int &height, std::vector<unsigned char> &bgra,
+             std::string &err)
+{
+    png_image img;
+    std::memset(&img, 0, sizeof img);
+    img.version = PNG_IMAGE_VERSION;
+    if (!png_image_begin_read_from_file(&img, path.c_str())) {
+        err = img.message[0] ? img.message : "unreadable PNG";
+        png_image_free(&img);
+        return false;
+    }
+    if (img.width == 0 || img.height == 0 ||
+        static_cast<long long>(img.width) * img.height > kMaxPixels) {
+        err = "PNG too large or empty";
+        png_image_free(&img);
+        return false;
+    }
+    img.format = PNG_FORMAT_BGRA;
+    bgra.assign(PNG_IMAGE_SIZE(img), 0);
+    if (!png_image_finish_read(&img, nullptr, bgra.data(), 0, nullptr)) {
+        err = img.message[0] ? img.message : "unreadable PNG";
+        png_image_free(&img);
+        return false;
+    }
+    width = static_cast<int>(img.width);
+    height = static_cast<int>(img.height);
+    return true;
 }
 
 // Reads one header number of a PPM, skipping white space and comments.
-bool PpmNumber(std::FILE* f, long& value) {
-  int c = std::fgetc(f);
-  for (;;) {
-    while (c != EOF && std::isspace(c)) c = std::fgetc(f);
-    if (c != '#') break;
-    while (c != EOF && c != '\n') c = std::fgetc(f);
-  }
-  if (c == EOF || !std::isdigit(c)) return false;
-  value = 0;
-  while (c != EOF && std::isdigit(c)) {
-    value = value * 10 + (c - '0');
-    if (value > 1000000000L) return false;
-    c = std::fgetc(f);
-  }
-  // The single white-space byte after the number belongs to the header.
-  if (c == '#') {
-    std::ungetc(c, f);
-    return true;
-  }
-  return c == EOF || std::isspace(c);
+bool ppmNumber(std::FILE *f, long &value)
+{
+    int c = std::fgetc(f);
+    for (;;) {
+        while (c != EOF && std::isspace(c)) c = std::fgetc(f);
+        if (c != '#') break;
+        while (c != EOF && c != '\n') c = std::fgetc(f);
+    }
+    if (c == EOF || !std::isdigit(c)) return false;
+    value = 0;
+    while (c != EOF && std::isdigit(c)) {
+        value = value * 10 + (c - '0');
+        if (value > 1000000000L) return false;
+        c = std::fgetc(f);
+    }
+    // The single white-space byte after the number belongs to the header.
+    if (c == '#') {
+        std::ungetc(c, f);
+        return true;
+    }
+    return c == EOF || std::isspace(c);
 }
 
-bool ReadPpm(std::FILE* f, int& width, int& height, std::vector<unsigned char>& bgra,
-             std::string& err) {
-  char magic[2];
-  if (std::fread(magic, 1, 2, f) != 2 || magic[0] != 'P' || (magic[1] != '6' && magic[1] != '3')) {
-    err = "not a PPM";
-    return false;
-  }
-  long w, h, maxval;
-  if (!PpmNumber(f, w) || !PpmNumber(f, h) || !PpmNumber(f, maxval)) {
-    err = "bad PPM header";
-    return false;
-  }
-  if (w <= 0 || h <= 0 || maxval <= 0 || maxval > 65535 || w * h > kMaxPixels) {
-    err = "PPM size or depth not supported";
-    return false;
-  }
-  const bool wide = maxval > 255;
-  const size_t n = static_cast<size_t>(w) * static_cast<size_t>(h);
-  bgra.assign(n * 4, 0);
-  auto scale = [maxval](long v) {
-    return static_cast<unsigned char>((v * 255 + maxval / 2) / maxval);
-  };
-  // Binary samples are read in one go; plain ones are numbers, read in turn.
-  const bool binary = magic[1] == '6';
-  std::vector<unsigned char> raw;
-  if (binary) {
-    raw.resize(n * 3 * (wide ? 2 : 1));
-    if (std::fread(raw.data(), 1, raw.size(), f) != raw.size()) {
-      err = "PPM data cut short";
-      return false;
-    }
-  }
-  for (size_t i = 0; i < n; i++) {
-    long rgb[3];
-    for (int k = 0; k < 3; k++) {
-      const size_t at = i * 3 + k;
-      if (binary) {
-        rgb[k] = wide ? (raw[at * 2] << 8 | raw[at * 2 + 1]) : raw[at];
-      } else if (!PpmNumber(f, rgb[k])) {
-        err = "PPM data cut short";
+bool readPpm(std::FILE *f, int &width, int &height, std::vector<unsigned char> &bgra,
+             std::string &err)
+{
+    char magic[2];
+    if (std::fread(magic, 1, 2, f) != 2 || magic[0] != 'P' ||
+        (magic[1] != '6' && magic[1] != '3')) {
+        err = "not a PPM";
         return false;
-      }
-      if (rgb[k] > maxval) rgb[k] = maxval;
     }
-    bgra[i * 4 + 0] = scale(rgb[2]);
-    bgra[i * 4 + 1] = scale(rgb[1]);
-    bgra[i * 4 + 2] = scale(rgb[0]);
-    bgra[i * 4 + 3] = 255;
-  }
-  width = static_cast<int>(w);
-  height = static_cast<int>(h);
-  return true;
+    long w, h, maxval;
+    if (!ppmNumber(f, w) || !ppmNumber(f, h) || !ppmNumber(f, maxval)) {
+        err = "bad PPM header";
+        return false;
+    }
+    if (w <= 0 || h <= 0 || maxval <= 0 || maxval > 65535 || w * h > kMaxPixels) {
+        err = "PPM size or depth not supported";
+        return false;
+    }
+    const bool wide = maxval > 255;
+    const size_t n = static_cast<size_t>(w) * static_cast<size_t>(h);
+    bgra.assign(n * 4, 0);
+    auto scale = [maxval](long v) {
+        return static_cast<unsigned char>((v * 255 + maxval / 2) / maxval);
+    };
+    // Binary samples are read in one go; plain ones are numbers, read in turn.
+    const bool binary = magic[1] == '6';
+    std::vector<unsigned char> raw;
+    if (binary) {
+        raw.resize(n * 3 * (wide ? 2 : 1));
+        if (std::fread(raw.data(), 1, raw.size(), f) != raw.size()) {
+            err = "PPM data cut short";
+            return false;
+        }
+    }
+    for (size_t i = 0; i < n; i++) {
+        long rgb[3];
+        for (int k = 0; k < 3; k++) {
+            const size_t at = i * 3 + k;
+            if (binary) {
+                rgb[k] = wide ? (raw[at * 2] << 8 | raw[at * 2 + 1]) : raw[at];
+            } else if (!ppmNumber(f, rgb[k])) {
+                err = "PPM data cut short";
+                return false;
+            }
+            if (rgb[k] > maxval) rgb[k] = maxval;
+        }
+        bgra[i * 4 + 0] = scale(rgb[2]);
+        bgra[i * 4 + 1] = scale(rgb[1]);
+        bgra[i * 4 + 2] = scale(rgb[0]);
+        bgra[i * 4 + 3] = 255;
+    }
+    width = static_cast<int>(w);
+    height = static_cast<int>(h);
+    return true;
 }
 
-bool EndsWithNoCase(const std::string& s, const char* suffix) {
-  const size_t n = std::strlen(suffix);
-  if (s.size() < n) return false;
-  for (size_t i = 0; i < n; i++) {
-    if (std::tolower(static_cast<unsigned char>(s[s.size() - n + i])) != suffix[i]) return false;
-  }
-  return true;
+bool endsWithNoCase(const std::string &s, const char *suffix)
+{
+    const size_t n = std::strlen(suffix);
+    if (s.size() < n) return false;
+    for (size_t i = 0; i < n; i++) {
+        if (std::tolower(static_cast<unsigned char>(s[s.size() - n + i])) != suffix[i])
+            return false;
+    }
+    return true;
 }
 
 class ImageSource : public FrameSource {
- public:
-  ImageSource(std::string name, std::vector<std::string> files)
-      : name_(std::move(name)), files_(std::move(files)) {}
+public:
+    ImageSource(std::string name, std::vector<std::string> files)
+        : name_(std::move(name)), files_(std::move(files))
+    {}
 
-  // Reads the first readable image, which fixes the frame size.
-  bool Prime() {
-    for (size_t i = 0; i < files_.size(); i++) {
-      int w, h;
-      std::string err;
-      if (ReadImageFile(files_[i], w, h, first_, err)) {
-        width_ = w;
-        height_ = h;
-        first_index_ = i;
-        next_ = i;
-        return true;
-      }
-      std::fprintf(stderr, "video source: cannot read image %s: %s\n", files_[i].c_str(), err.c_str());
+    // Reads the first readable image, which fixes the frame size.
+    bool Prime()
+    {
+        for (size_t i = 0; i < files_.size(); i++) {
+            int w, h;
+            std::string err;
+            if (ReadImageFile(files_[i], w, h, first_, err)) {
+                width_ = w;
+                height_ = h;
+                first_index_ = i;
+                next_ = i;
+                return true;
+            }
+            std::fprintf(stderr, "video source: cannot read image %s: %s\n", files_[i].c_str(),
+                         err.c_str());
+        }
+        return false;
     }
-    return false;
-  }
 
-  int Width() const override { return width_; }
-  int Height() const override { return height_; }
-  std::string Describe() const override { return name_; }
+    int Width() const override { return width_; }
+    int Height() const override { return height_; }
+    std::string Describe() const override { return name_; }
 
-  bool Next(std::vector<unsigned char>& out, int) override {
-    if (files_.size() == 1) {  // one image: read once, handed out every time
-      out = first_;
-      return true;
+    bool Next(std::vector<unsigned char> &out, int) override
+    {
+        if (files_.size() == 1) { // one image: read once, handed out every time
+            out = first_;
+            return true;
+        }
+        // Tries each file at most once, starting at the next in turn.
+        for (size_t tries = 0; tries < files_.size(); tries++) {
+            const size_t i = next_;
+            next_ = (next_ + 1) % files_.size();
+            if (i == first_index_ && have_first_) {
+                out = first_;
+                have_first_ = false; // later rounds read the file again
+                return true;
+            }
+            int w, h;
+            std::string err;
+            if (!ReadImageFile(files_[i], w, h, scratch_, err)) {
+                std::fprintf(stderr, "video source: cannot read image %s: %s\n", files_[i].c_str(),
+                             err.c_str());
+                continue;
+            }
+            if (w != width_ || h != height_) {
+                std::fprintf(
+                    stderr,
+                    "video source: image %s is %d x %d, not %d x %d like the first; skipped\n",
+                    files_[i].c_str(), w, h, width_, height_);
+                continue;
+            }
+            out.swap(scratch_);
+            return true;
+        }
+        return false;
     }
-    // Tries each file at most once, starting at the next in turn.
-    for (size_t tries = 0; tries < files_.size(); tries++) {
-      const size_t i = next_;
-      next_ = (next_ + 1) % files_.size();
-      if (i == first_index_ && have_first_) {
-        out = first_;
-        have_first_ = false;  // later rounds read the file again
-        return true;
-      }
-      int w, h;
-      std::string err;
-      if (!ReadImageFile(files_[i], w, h, scratch_, err)) {
-        std::fprintf(stderr, "video source: cannot read image %s: %s\n", files_[i].c_str(), err.c_str());
-        continue;
-      }
-      if (w != width_ || h != height_) {
-        std::fprintf(stderr, "video source: image %s is %d x %d, not %d x %d like the first; skipped\n",
-                     files_[i].c_str(), w, h, width_, height_);
-        continue;
-      }
-      out.swap(scratch_);
-      return true;
-    }
-    return false;
-  }
 
- private:
-  std::string name_;
-  std::vector<std::string> files_;
-  std::vector<unsigned char> first_, scratch_;
-  size_t first_index_ = 0, next_ = 0;
-  bool have_first_ = true;
-  int width_ = 0, height_ = 0;
+private:
+    std::string name_;
+    std::vector<std::string> files_;
+    std::vector<unsigned char> first_, scratch_;
+    size_t first_index_ = 0, next_ = 0;
+    bool have_first_ = true;
+    int width_ = 0, height_ = 0;
 };
 
-}  // namespace
+} // namespace
 
-bool IsImageFileName(const std::string& name) {
-  return EndsWithNoCase(name, ".png") || EndsWithNoCase(name, ".ppm");
+bool IsImageFileName(const std::string &name)
+{
+    return endsWithNoCase(name, ".png") || endsWithNoCase(name, ".ppm");
 }
 
-bool ReadImageFile(const std::string& path, int& width, int& height,
-                   std::vector<unsigned char>& bgra, std::string& err) {
-  std::FILE* f = std::fopen(path.c_str(), "rb");
-  if (!f) {
-    err = std::strerror(errno);
-    return false;
-  }
-  unsigned char sig[8] = {0};
-  const size_t got = std::fread(sig, 1, sizeof sig, f);
-  if (got == sizeof sig && png_sig_cmp(sig, 0, sizeof sig) == 0) {
+bool ReadImageFile(const std::string &path, int &width, int &height,
+                   std::vector<unsigned char> &bgra, std::string &err)
+{
+    std::FILE *f = std::fopen(path.c_str(), "rb");
+    if (!f) {
+        err = std::strerror(errno);
+        return false;
+    }
+    unsigned char sig[8] = {0};
+    const size_t got = std::fread(sig, 1, sizeof sig, f);
+    if (got == sizeof sig && png_sig_cmp(sig, 0, sizeof sig) == 0) {
+        std::fclose(f);
+        return readPng(path, width, height, bgra, err);
+    }
+    std::rewind(f);
+    const bool ok = readPpm(f, width, height, bgra, err);
     std::fclose(f);
-    return ReadPng(path, width, height, bgra, err);
-  }
-  std::rewind(f);
-  const bool ok = ReadPpm(f, width, height, bgra, err);
-  std::fclose(f);
-  return ok;
+    return ok;
 }
 
-std::unique_ptr<FrameSource> OpenImageSource(const std::string& path, bool directory) {
-  std::vector<std::string> files;
-  if (directory) {
-    DIR* d = opendir(path.c_str());
-    if (!d) {
-      std::fprintf(stderr, "video source %s: cannot open folder: %s\n", path.c_str(), std::strerror(errno));
-      return nullptr;
+std::unique_ptr<FrameSource> OpenImageSource(const std::string &path, bool directory)
+{
+    std::vector<std::string> files;
+    if (directory) {
+        DIR *d = opendir(path.c_str());
+        if (!d) {
+            std::fprintf(stderr, "video source %s: cannot open folder: %s\n", path.c_str(),
+                         std::strerror(errno));
+            return nullptr;
+        }
+        std::vector<std::string> names;
+        while (struct dirent *e = readdir(d)) {
+            std::string n = e->d_name;
+            if (n[0] != '.' && IsImageFileName(n)) names.push_back(n);
+        }
+        closedir(d);
+        std::sort(names.begin(), names.end());
+        const std::string dir = path.back() == '/' ? path : path + "/";
+        for (const std::string &n : names) files.push_back(dir + n);
+        if (files.empty()) {
+            std::fprintf(stderr, "video source %s: no .png or .ppm images in the folder\n",
+                         path.c_str());
+            return nullptr;
+        }
+    } else {
+        files.push_back(path);
     }
-    std::vector<std::string> names;
-    while (struct dirent* e = readdir(d)) {
-      std::string n = e->d_name;
-      if (n[0] != '.' && IsImageFileName(n)) names.push_back(n);
+    auto src = std::make_unique<ImageSource>(path, std::move(files));
+    if (!src->Prime()) {
+        std::fprintf(stderr, "video source %s: no readable image\n", path.c_str());
+        return nullptr;
     }
-    closedir(d);
-    std::sort(names.begin(), names.end());
-    const std::string dir = path.back() == '/' ? path : path + "/";
-    for (const std::string& n : names) files.push_back(dir + n);
-    if (files.empty()) {
-      std::fprintf(stderr, "video source %s: no .png or .ppm images in the folder\n", path.c_str());
-      return nullptr;
-    }
-  } else {
-    files.push_back(path);
-  }
-  auto src = std::make_unique<ImageSource>(path, std::move(files));
-  if (!src->Prime()) {
-    std::fprintf(stderr, "video source %s: no readable image\n", path.c_str());
-    return nullptr;
-  }
-  return src;
+    return src;
 }
 
-}  // namespace mvsrc
+} // namespace mvsrc

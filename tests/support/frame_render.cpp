@@ -12,21 +12,26 @@ namespace {
 
 const double kPi = 3.14159265358979323846;
 
-inline bool isSet(char ch) { return ch != '.' && ch != ' '; }
+inline bool isSet(char ch)
+{
+    return ch != '.' && ch != ' ';
+}
 
-inline void putColor(unsigned char* p, Color c) {
+inline void putColor(unsigned char *p, Color c)
+{
     p[0] = c.b;
     p[1] = c.g;
     p[2] = c.r;
     p[3] = c.a;
 }
 
-bool insidePolygon(const std::vector<Point2>& poly, double x, double y) {
+bool insidePolygon(const std::vector<Point2> &poly, double x, double y)
+{
     bool in = false;
     const size_t n = poly.size();
     for (size_t i = 0, j = n - 1; i < n; j = i++) {
-        const Point2& a = poly[i];
-        const Point2& b = poly[j];
+        const Point2 &a = poly[i];
+        const Point2 &b = poly[j];
         if ((a.y > y) != (b.y > y)) {
             const double xc = a.x + (y - a.y) * (b.x - a.x) / (b.y - a.y);
             if (x < xc) in = !in;
@@ -39,7 +44,8 @@ bool insidePolygon(const std::vector<Point2>& poly, double x, double y) {
 // samples of the pixel; shade returns false where the shape does not cover
 // the sample (the pixel's own colour shows there).
 template <class Shade>
-void shadeBox(Frame& frame, int x0, int y0, int x1, int y1, int ss, Shade shade) {
+void shadeBox(Frame &frame, int x0, int y0, int x1, int y1, int ss, Shade shade)
+{
     x0 = std::max(x0, 0);
     y0 = std::max(y0, 0);
     x1 = std::min(x1, frame.width - 1);
@@ -48,7 +54,7 @@ void shadeBox(Frame& frame, int x0, int y0, int x1, int y1, int ss, Shade shade)
     const int n = ss * ss;
     for (int y = y0; y <= y1; y++) {
         for (int x = x0; x <= x1; x++) {
-            unsigned char* p = frame.at(x, y);
+            unsigned char *p = frame.at(x, y);
             int acc[4] = {0, 0, 0, 0};
             int covered = 0;
             for (int sy = 0; sy < ss; sy++) {
@@ -73,7 +79,8 @@ void shadeBox(Frame& frame, int x0, int y0, int x1, int y1, int ss, Shade shade)
     }
 }
 
-void homographyOf(const double mat[3][4], const double trans[3][4], double h[3][3]) {
+void homographyOf(const double mat[3][4], const double trans[3][4], double h[3][3])
+{
     for (int i = 0; i < 3; i++) {
         for (int c = 0; c < 2; c++) {
             double s = 0.0;
@@ -86,7 +93,8 @@ void homographyOf(const double mat[3][4], const double trans[3][4], double h[3][
     }
 }
 
-bool invert3(const double m[3][3], double r[3][3]) {
+bool invert3(const double m[3][3], double r[3][3])
+{
     const double c00 = m[1][1] * m[2][2] - m[1][2] * m[2][1];
     const double c01 = m[1][2] * m[2][0] - m[1][0] * m[2][2];
     const double c02 = m[1][0] * m[2][1] - m[1][1] * m[2][0];
@@ -105,9 +113,10 @@ bool invert3(const double m[3][3], double r[3][3]) {
     return true;
 }
 
-}  // namespace
+} // namespace
 
-Frame makeFrame(int width, int height, Color background) {
+Frame makeFrame(int width, int height, Color background)
+{
     Frame f;
     f.width = width;
     f.height = height;
@@ -116,7 +125,8 @@ Frame makeFrame(int width, int height, Color background) {
     return f;
 }
 
-void addNoise(Frame& frame, int amplitude, uint32_t seed) {
+void addNoise(Frame &frame, int amplitude, uint32_t seed)
+{
     uint32_t s = seed ? seed : 0x9e3779b9u;
     const int span = 2 * amplitude + 1;
     for (size_t i = 0; i < frame.pixels.size(); i += 4) {
@@ -124,17 +134,20 @@ void addNoise(Frame& frame, int amplitude, uint32_t seed) {
             s ^= s << 13;
             s ^= s >> 17;
             s ^= s << 5;
-            const int v = frame.pixels[i + k] + static_cast<int>(s % static_cast<uint32_t>(span)) - amplitude;
+            const int v =
+                frame.pixels[i + k] + static_cast<int>(s % static_cast<uint32_t>(span)) - amplitude;
             frame.pixels[i + k] = static_cast<unsigned char>(std::clamp(v, 0, 255));
         }
     }
 }
 
-void setPixel(Frame& frame, int x, int y, Color c) {
+void setPixel(Frame &frame, int x, int y, Color c)
+{
     if (frame.inside(x, y)) putColor(frame.at(x, y), c);
 }
 
-void fillRect(Frame& frame, int x0, int y0, int x1, int y1, Color c) {
+void fillRect(Frame &frame, int x0, int y0, int x1, int y1, Color c)
+{
     x0 = std::max(x0, 0);
     y0 = std::max(y0, 0);
     x1 = std::min(x1, frame.width - 1);
@@ -143,37 +156,41 @@ void fillRect(Frame& frame, int x0, int y0, int x1, int y1, Color c) {
         for (int x = x0; x <= x1; x++) putColor(frame.at(x, y), c);
 }
 
-void drawMask(Frame& frame, int x, int y, const std::vector<std::string>& rows, Color c) {
+void drawMask(Frame &frame, int x, int y, const std::vector<std::string> &rows, Color c)
+{
     for (size_t j = 0; j < rows.size(); j++)
         for (size_t i = 0; i < rows[j].size(); i++)
-            if (isSet(rows[j][i])) setPixel(frame, x + static_cast<int>(i), y + static_cast<int>(j), c);
+            if (isSet(rows[j][i]))
+                setPixel(frame, x + static_cast<int>(i), y + static_cast<int>(j), c);
 }
 
-void fillPolygon(Frame& frame, const std::vector<Point2>& poly, Color c, int supersample) {
+void fillPolygon(Frame &frame, const std::vector<Point2> &poly, Color c, int supersample)
+{
     if (poly.size() < 3) return;
     double minx = poly[0].x, maxx = poly[0].x, miny = poly[0].y, maxy = poly[0].y;
-    for (const Point2& p : poly) {
+    for (const Point2 &p : poly) {
         minx = std::min(minx, p.x);
         maxx = std::max(maxx, p.x);
         miny = std::min(miny, p.y);
         maxy = std::max(maxy, p.y);
     }
     shadeBox(frame, static_cast<int>(std::floor(minx)) - 1, static_cast<int>(std::floor(miny)) - 1,
-             static_cast<int>(std::ceil(maxx)) + 1, static_cast<int>(std::ceil(maxy)) + 1, supersample,
-             [&](double x, double y, Color* out) {
+             static_cast<int>(std::ceil(maxx)) + 1, static_cast<int>(std::ceil(maxy)) + 1,
+             supersample, [&](double x, double y, Color *out) {
                  if (!insidePolygon(poly, x, y)) return false;
                  *out = c;
                  return true;
              });
 }
 
-void fillCircle(Frame& frame, Point2 centre, double radius, Color c, int supersample) {
+void fillCircle(Frame &frame, Point2 centre, double radius, Color c, int supersample)
+{
     const double r2 = radius * radius;
     shadeBox(frame, static_cast<int>(std::floor(centre.x - radius)) - 1,
              static_cast<int>(std::floor(centre.y - radius)) - 1,
              static_cast<int>(std::ceil(centre.x + radius)) + 1,
              static_cast<int>(std::ceil(centre.y + radius)) + 1, supersample,
-             [&](double x, double y, Color* out) {
+             [&](double x, double y, Color *out) {
                  const double dx = x - centre.x, dy = y - centre.y;
                  if (dx * dx + dy * dy > r2) return false;
                  *out = c;
@@ -181,7 +198,8 @@ void fillCircle(Frame& frame, Point2 centre, double radius, Color c, int supersa
              });
 }
 
-std::vector<Point2> regularPolygon(Point2 centre, double radius, int n, double angle_deg) {
+std::vector<Point2> regularPolygon(Point2 centre, double radius, int n, double angle_deg)
+{
     std::vector<Point2> out;
     for (int k = 0; k < n; k++) {
         const double a = (angle_deg + 360.0 * k / n) * kPi / 180.0;
@@ -190,7 +208,8 @@ std::vector<Point2> regularPolygon(Point2 centre, double radius, int n, double a
     return out;
 }
 
-Picture pictureFromGray(int width, int height, const std::vector<uint8_t>& gray) {
+Picture pictureFromGray(int width, int height, const std::vector<uint8_t> &gray)
+{
     Picture p;
     p.width = width;
     p.height = height;
@@ -202,16 +221,17 @@ Picture pictureFromGray(int width, int height, const std::vector<uint8_t>& gray)
     return p;
 }
 
-Picture pictureFromMask(const std::vector<std::string>& rows, Color on, Color off) {
+Picture pictureFromMask(const std::vector<std::string> &rows, Color on, Color off)
+{
     Picture p;
     p.height = static_cast<int>(rows.size());
-    for (const std::string& r : rows) p.width = std::max(p.width, static_cast<int>(r.size()));
+    for (const std::string &r : rows) p.width = std::max(p.width, static_cast<int>(r.size()));
     p.bgr.resize(static_cast<size_t>(p.width) * p.height * 3);
     for (int y = 0; y < p.height; y++) {
         for (int x = 0; x < p.width; x++) {
             const bool set = x < static_cast<int>(rows[y].size()) && isSet(rows[y][x]);
             const Color c = set ? on : off;
-            unsigned char* q = &p.bgr[(static_cast<size_t>(y) * p.width + x) * 3];
+            unsigned char *q = &p.bgr[(static_cast<size_t>(y) * p.width + x) * 3];
             q[0] = c.b;
             q[1] = c.g;
             q[2] = c.r;
@@ -220,22 +240,25 @@ Picture pictureFromMask(const std::vector<std::string>& rows, Color on, Color of
     return p;
 }
 
-Picture randomBlockPicture(uint32_t seed, int cells) {
+Picture randomBlockPicture(uint32_t seed, int cells)
+{
     if (cells < 1) cells = 1;
     if (cells > 16) cells = 16;
     uint32_t s = seed * 2654435761u + 12345u;
     std::vector<uint8_t> block(static_cast<size_t>(cells) * cells);
-    for (uint8_t& b : block) {
+    for (uint8_t &b : block) {
         s = s * 1664525u + 1013904223u;
         b = (s >> 16) & 1 ? 0 : 255;
     }
     std::vector<uint8_t> gray(256);
     for (int y = 0; y < 16; y++)
-        for (int x = 0; x < 16; x++) gray[y * 16 + x] = block[(y * cells / 16) * cells + x * cells / 16];
+        for (int x = 0; x < 16; x++)
+            gray[y * 16 + x] = block[(y * cells / 16) * cells + x * cells / 16];
     return pictureFromGray(16, 16, gray);
 }
 
-void idealToObserved(const double dist[4], double ix, double iy, double* ox, double* oy) {
+void idealToObserved(const double dist[4], double ix, double iy, double *ox, double *oy)
+{
     const double p = dist[2] / 100000000.0;
     const double dx = dist[3] * (ix - dist[0]);
     const double dy = dist[3] * (iy - dist[1]);
@@ -244,12 +267,13 @@ void idealToObserved(const double dist[4], double ix, double iy, double* ox, dou
     *oy = dist[1] + dy * r;
 }
 
-void observedToIdeal(const double dist[4], double ox, double oy, double* ix, double* iy) {
+void observedToIdeal(const double dist[4], double ox, double oy, double *ix, double *iy)
+{
     const double p = dist[2] / 100000000.0;
     const double px = ox - dist[0];
     const double py = oy - dist[1];
     const double z0 = std::sqrt(px * px + py * py);
-    double scale = 1.0;  // ideal offset (before dividing by s) / observed offset
+    double scale = 1.0; // ideal offset (before dividing by s) / observed offset
     if (z0 > 0.0 && p != 0.0) {
         // Solve z * (1 - p z^2) = z0 for the scaled ideal radius z.
         double z = z0;
@@ -266,26 +290,38 @@ void observedToIdeal(const double dist[4], double ox, double oy, double* ix, dou
     *iy = py * scale / dist[3] + dist[1];
 }
 
-Point2 projectIdeal(const double mat[3][4], const double trans[3][4], double X, double Y, double Z) {
+Point2 projectIdeal(const double mat[3][4], const double trans[3][4], double X, double Y, double Z)
+{
     double cam[3];
-    for (int i = 0; i < 3; i++) cam[i] = trans[i][0] * X + trans[i][1] * Y + trans[i][2] * Z + trans[i][3];
+    for (int i = 0; i < 3; i++)
+        cam[i] = trans[i][0] * X + trans[i][1] * Y + trans[i][2] * Z + trans[i][3];
     double h[3];
-    for (int i = 0; i < 3; i++) h[i] = mat[i][0] * cam[0] + mat[i][1] * cam[1] + mat[i][2] * cam[2] + mat[i][3];
+    for (int i = 0; i < 3; i++)
+        h[i] = mat[i][0] * cam[0] + mat[i][1] * cam[1] + mat[i][2] * cam[2] + mat[i][3];
     return Point2{h[0] / h[2], h[1] / h[2]};
 }
 
-Point2 projectObserved(const MVParam& cam, const double trans[3][4], double X, double Y, double Z) {
+Point2 projectObserved(const MVParam &cam, const double trans[3][4], double X, double Y, double Z)
+{
     const Point2 i = projectIdeal(cam.mat, trans, X, Y, Z);
     Point2 o;
     idealToObserved(cam.dist_factor, i.x, i.y, &o.x, &o.y);
     return o;
 }
 
-void facingPose(double ax, double ay, double az, double tx, double ty, double tz, double trans[3][4]) {
+void facingPose(double ax, double ay, double az, double tx, double ty, double tz,
+                double trans[3][4])
+{
     const double a = ax * kPi / 180.0, b = ay * kPi / 180.0, c = az * kPi / 180.0;
-    const double rx[3][3] = {{1, 0, 0}, {0, std::cos(a), -std::sin(a)}, {0, std::sin(a), std::cos(a)}};
-    const double ry[3][3] = {{std::cos(b), 0, std::sin(b)}, {0, 1, 0}, {-std::sin(b), 0, std::cos(b)}};
-    const double rz[3][3] = {{std::cos(c), -std::sin(c), 0}, {std::sin(c), std::cos(c), 0}, {0, 0, 1}};
+    const double rx[3][3] = {{1, 0, 0},
+                             {0, std::cos(a), -std::sin(a)},
+                             {0, std::sin(a), std::cos(a)}};
+    const double ry[3][3] = {{std::cos(b), 0, std::sin(b)},
+                             {0, 1, 0},
+                             {-std::sin(b), 0, std::cos(b)}};
+    const double rz[3][3] = {{std::cos(c), -std::sin(c), 0},
+                             {std::sin(c), std::cos(c), 0},
+                             {0, 0, 1}};
     double m1[3][3], m2[3][3];
     for (int i = 0; i < 3; i++)
         for (int j = 0; j < 3; j++) {
@@ -305,7 +341,8 @@ void facingPose(double ax, double ay, double az, double tx, double ty, double tz
     }
 }
 
-MVParam testCamera(int xsize, int ysize) {
+MVParam testCamera(int xsize, int ysize)
+{
     const double k = xsize / 640.0;
     const double ky = ysize / 480.0;
     MVParam p;
@@ -324,9 +361,13 @@ MVParam testCamera(int xsize, int ysize) {
     return p;
 }
 
-MVParam standardTestCamera() { return testCamera(640, 480); }
+MVParam standardTestCamera()
+{
+    return testCamera(640, 480);
+}
 
-MarkerCorners markerCorners(const MVParam& cam, const double trans[3][4], const MarkerLook& look) {
+MarkerCorners markerCorners(const MVParam &cam, const double trans[3][4], const MarkerLook &look)
+{
     MarkerCorners out;
     const double h = look.width / 2.0;
     const double cx = look.center[0], cy = look.center[1];
@@ -334,13 +375,16 @@ MarkerCorners markerCorners(const MVParam& cam, const double trans[3][4], const 
     const double my[4] = {cy + h, cy + h, cy - h, cy - h};
     for (int k = 0; k < 4; k++) {
         out.ideal[k] = projectIdeal(cam.mat, trans, mx[k], my[k]);
-        idealToObserved(cam.dist_factor, out.ideal[k].x, out.ideal[k].y, &out.observed[k].x, &out.observed[k].y);
+        idealToObserved(cam.dist_factor, out.ideal[k].x, out.ideal[k].y, &out.observed[k].x,
+                        &out.observed[k].y);
     }
     out.center_observed = projectObserved(cam, trans, cx, cy);
     return out;
 }
 
-MarkerCorners renderMarker(Frame& frame, const MVParam& cam, const double trans[3][4], const MarkerLook& look) {
+MarkerCorners renderMarker(Frame &frame, const MVParam &cam, const double trans[3][4],
+                           const MarkerLook &look)
+{
     const MarkerCorners corners = markerCorners(cam, trans, look);
     double hm[3][3], hinv[3][3];
     homographyOf(cam.mat, trans, hm);
@@ -364,10 +408,22 @@ MarkerCorners renderMarker(Frame& frame, const MVParam& cam, const double trans[
                 const double u = -outer + 2.0 * outer * s / steps;
                 double X, Y;
                 switch (e) {
-                    case 0: X = cx + u; Y = cy + outer; break;
-                    case 1: X = cx + outer; Y = cy + u; break;
-                    case 2: X = cx + u; Y = cy - outer; break;
-                    default: X = cx - outer; Y = cy + u; break;
+                case 0:
+                    X = cx + u;
+                    Y = cy + outer;
+                    break;
+                case 1:
+                    X = cx + outer;
+                    Y = cy + u;
+                    break;
+                case 2:
+                    X = cx + u;
+                    Y = cy - outer;
+                    break;
+                default:
+                    X = cx - outer;
+                    Y = cy + u;
+                    break;
                 }
                 const double depth = trans[2][0] * X + trans[2][1] * Y + trans[2][3];
                 if (depth <= 0.0) {
@@ -390,7 +446,7 @@ MarkerCorners renderMarker(Frame& frame, const MVParam& cam, const double trans[
         }
     }
 
-    shadeBox(frame, x0, y0, x1, y1, look.supersample, [&](double ox, double oy, Color* out) {
+    shadeBox(frame, x0, y0, x1, y1, look.supersample, [&](double ox, double oy, Color *out) {
         double ix, iy;
         observedToIdeal(cam.dist_factor, ox, oy, &ix, &iy);
         const double w = hinv[2][0] * ix + hinv[2][1] * iy + hinv[2][2];
@@ -413,24 +469,27 @@ MarkerCorners renderMarker(Frame& frame, const MVParam& cam, const double trans[
             *out = kWhite;
             return true;
         }
-        const Picture& pic = *look.picture;
+        const Picture &pic = *look.picture;
         int col = static_cast<int>(std::floor((dx + inner) / (2.0 * inner) * pic.width));
         int row = static_cast<int>(std::floor((inner - dy) / (2.0 * inner) * pic.height));
         col = std::clamp(col, 0, pic.width - 1);
         row = std::clamp(row, 0, pic.height - 1);
-        const unsigned char* q = pic.at(col, row);
+        const unsigned char *q = pic.at(col, row);
         *out = Color{q[0], q[1], q[2], 255};
         return true;
     });
     return corners;
 }
 
-Frame markerScene(int width, int height, int noise, uint32_t picture_seed) {
+Frame markerScene(int width, int height, int noise, uint32_t picture_seed)
+{
     const MVParam cam = testCamera(width, height);
     Frame f = makeFrame(width, height, gray(200));
     const Picture pic = randomBlockPicture(picture_seed);
-    const double poses[][6] = {{0, 0, 0, -60, -40, 500}, {25, -30, 40, 120, 70, 600}, {-40, 10, -20, -150, 90, 700}};
-    for (const auto& p : poses) {
+    const double poses[][6] = {{0, 0, 0, -60, -40, 500},
+                               {25, -30, 40, 120, 70, 600},
+                               {-40, 10, -20, -150, 90, 700}};
+    for (const auto &p : poses) {
         double t[3][4];
         facingPose(p[0], p[1], p[2], p[3], p[4], p[5], t);
         MarkerLook look;
@@ -442,7 +501,8 @@ Frame markerScene(int width, int height, int noise, uint32_t picture_seed) {
     return f;
 }
 
-bool writePng(const Frame& frame, const std::string& path) {
+bool writePng(const Frame &frame, const std::string &path)
+{
     std::vector<unsigned char> rgb(static_cast<size_t>(frame.width) * frame.height * 3);
     for (size_t i = 0, n = static_cast<size_t>(frame.width) * frame.height; i < n; i++) {
         rgb[i * 3 + 0] = frame.pixels[i * 4 + 2];
@@ -455,9 +515,10 @@ bool writePng(const Frame& frame, const std::string& path) {
     img.width = static_cast<png_uint_32>(frame.width);
     img.height = static_cast<png_uint_32>(frame.height);
     img.format = PNG_FORMAT_RGB;
-    const int ok = png_image_write_to_file(&img, path.c_str(), 0, rgb.data(), frame.width * 3, nullptr);
+    const int ok =
+        png_image_write_to_file(&img, path.c_str(), 0, rgb.data(), frame.width * 3, nullptr);
     png_image_free(&img);
     return ok != 0;
 }
 
-}  // namespace mvtest
+} // namespace mvtest

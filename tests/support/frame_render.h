@@ -27,8 +27,8 @@
 //   and 1), picture column 0 along the -X edge (corners 0 and 3). With the
 //   pose facingPose(0, 0, 0, ...) the marker faces the camera upright, its
 //   corner 0 top-left on the screen and the corners running clockwise.
-#ifndef MV_TEST_FRAME_RENDER_H
-#define MV_TEST_FRAME_RENDER_H
+#ifndef MV_TESTS_FRAME_RENDER_H
+#define MV_TESTS_FRAME_RENDER_H
 
 #include <MV/param.h>
 
@@ -41,8 +41,14 @@ namespace mvtest {
 struct Color {
     uint8_t b = 0, g = 0, r = 0, a = 255;
 };
-inline Color gray(uint8_t v) { return Color{v, v, v, 255}; }
-inline Color bgr(uint8_t b, uint8_t g, uint8_t r) { return Color{b, g, r, 255}; }
+inline Color gray(uint8_t v)
+{
+    return Color{v, v, v, 255};
+}
+inline Color bgr(uint8_t b, uint8_t g, uint8_t r)
+{
+    return Color{b, g, r, 255};
+}
 const Color kBlack{0, 0, 0, 255};
 const Color kWhite{255, 255, 255, 255};
 
@@ -54,18 +60,20 @@ struct Point2 {
 struct Frame {
     int width = 0;
     int height = 0;
-    std::vector<unsigned char> pixels;  // width * height * 4 bytes
+    std::vector<unsigned char> pixels; // width * height * 4 bytes
 
-    unsigned char* data() { return pixels.data(); }
-    const unsigned char* data() const { return pixels.data(); }
-    unsigned char* at(int x, int y) { return &pixels[(static_cast<size_t>(y) * width + x) * 4]; }
-    const unsigned char* at(int x, int y) const {
+    unsigned char *data() { return pixels.data(); }
+    const unsigned char *data() const { return pixels.data(); }
+    unsigned char *at(int x, int y) { return &pixels[(static_cast<size_t>(y) * width + x) * 4]; }
+    const unsigned char *at(int x, int y) const
+    {
         return &pixels[(static_cast<size_t>(y) * width + x) * 4];
     }
     bool inside(int x, int y) const { return x >= 0 && y >= 0 && x < width && y < height; }
     // Sum of bytes 0, 1 and 2: what the core compares with 3 x threshold.
-    int sum(int x, int y) const {
-        const unsigned char* p = at(x, y);
+    int sum(int x, int y) const
+    {
+        const unsigned char *p = at(x, y);
         return p[0] + p[1] + p[2];
     }
 };
@@ -74,20 +82,20 @@ Frame makeFrame(int width, int height, Color background = kWhite);
 
 // Adds uniform noise in [-amplitude, amplitude] to bytes 0..2 of every pixel
 // (clamped to 0..255). Deterministic for a given seed.
-void addNoise(Frame& frame, int amplitude, uint32_t seed);
+void addNoise(Frame &frame, int amplitude, uint32_t seed);
 
 // Pixel-exact drawing (no anti-aliasing): cells in pixel units.
-void setPixel(Frame& frame, int x, int y, Color c);
+void setPixel(Frame &frame, int x, int y, Color c);
 // Fills the pixels x0..x1, y0..y1 (inclusive), clipped to the frame.
-void fillRect(Frame& frame, int x0, int y0, int x1, int y1, Color c);
+void fillRect(Frame &frame, int x0, int y0, int x1, int y1, Color c);
 // Paints the cells of a character mask: rows[j][i] == '#' (or any character
 // other than '.' and ' ') sets pixel (x + i, y + j). Handy for small fixtures.
-void drawMask(Frame& frame, int x, int y, const std::vector<std::string>& rows, Color c);
+void drawMask(Frame &frame, int x, int y, const std::vector<std::string> &rows, Color c);
 
 // Continuous shapes, anti-aliased with supersample x supersample samples per
 // pixel (1: a pixel is painted when its centre is inside). Even-odd rule.
-void fillPolygon(Frame& frame, const std::vector<Point2>& poly, Color c, int supersample = 1);
-void fillCircle(Frame& frame, Point2 centre, double radius, Color c, int supersample = 1);
+void fillPolygon(Frame &frame, const std::vector<Point2> &poly, Color c, int supersample = 1);
+void fillCircle(Frame &frame, Point2 centre, double radius, Color c, int supersample = 1);
 // A regular polygon of n corners on a circle of the given radius; the first
 // corner at angle_deg (0: to the right, growing clockwise on the screen).
 std::vector<Point2> regularPolygon(Point2 centre, double radius, int n, double angle_deg = 0.0);
@@ -98,28 +106,33 @@ struct Picture {
     int width = 0;
     int height = 0;
     std::vector<unsigned char> bgr;
-    const unsigned char* at(int x, int y) const {
+    const unsigned char *at(int x, int y) const
+    {
         return &bgr[(static_cast<size_t>(y) * width + x) * 3];
     }
 };
-Picture pictureFromGray(int width, int height, const std::vector<uint8_t>& gray);
+Picture pictureFromGray(int width, int height, const std::vector<uint8_t> &gray);
 // '#' cells (any character other than '.' and ' ') take `on`, others `off`.
-Picture pictureFromMask(const std::vector<std::string>& rows, Color on = kBlack, Color off = kWhite);
+Picture pictureFromMask(const std::vector<std::string> &rows, Color on = kBlack,
+                        Color off = kWhite);
 // cells x cells blocks, each black or white at random, from a seed; a 16x16
 // picture (16 / cells pixels per block).
 Picture randomBlockPicture(uint32_t seed, int cells = 4);
 
 // The independent camera model.
-void idealToObserved(const double dist[4], double ix, double iy, double* ox, double* oy);
+void idealToObserved(const double dist[4], double ix, double iy, double *ox, double *oy);
 // Numerical inverse of idealToObserved, to about 1e-10 pixels.
-void observedToIdeal(const double dist[4], double ox, double oy, double* ix, double* iy);
+void observedToIdeal(const double dist[4], double ox, double oy, double *ix, double *iy);
 // Ideal image point of a point given in marker coordinates.
-Point2 projectIdeal(const double mat[3][4], const double trans[3][4], double X, double Y, double Z = 0.0);
-Point2 projectObserved(const MVParam& cam, const double trans[3][4], double X, double Y, double Z = 0.0);
+Point2 projectIdeal(const double mat[3][4], const double trans[3][4], double X, double Y,
+                    double Z = 0.0);
+Point2 projectObserved(const MVParam &cam, const double trans[3][4], double X, double Y,
+                       double Z = 0.0);
 
 // Pose [R | t] of a marker facing the camera, R = Rx(ax) * Ry(ay) * Rz(az) * diag(1, -1, -1)
 // (angles in degrees), t = (tx, ty, tz). All angles 0: upright and frontal.
-void facingPose(double ax, double ay, double az, double tx, double ty, double tz, double trans[3][4]);
+void facingPose(double ax, double ay, double az, double tx, double ty, double tz,
+                double trans[3][4]);
 
 // The standard test camera: 640x480, focal length about 650 px, principal point
 // and distortion centre a little off the middle, mild barrel distortion.
@@ -129,19 +142,19 @@ MVParam standardTestCamera();
 MVParam testCamera(int xsize, int ysize);
 
 struct MarkerLook {
-    const Picture* picture = nullptr;  // null: a white inside
+    const Picture *picture = nullptr; // null: a white inside
     double width = 80.0;
     double center[2] = {0.0, 0.0};
-    double border_ratio = 0.25;  // border width / side, along each edge
+    double border_ratio = 0.25; // border width / side, along each edge
     Color border = kBlack;
-    double margin = 0.0;         // paper around the marker, in marker units
+    double margin = 0.0; // paper around the marker, in marker units
     Color paper = kWhite;
     int supersample = 4;
 };
 
 struct MarkerCorners {
-    Point2 ideal[4];     // corners 0..3, ideal image coordinates
-    Point2 observed[4];  // the same corners in observed (frame) coordinates
+    Point2 ideal[4];    // corners 0..3, ideal image coordinates
+    Point2 observed[4]; // the same corners in observed (frame) coordinates
     Point2 center_observed;
 };
 
@@ -149,9 +162,10 @@ struct MarkerCorners {
 // dist_factor; the frame may be of any size) at pose `trans`. Pixels the marker
 // (with its paper margin) does not cover keep their colour; edge pixels are
 // blended by coverage.
-MarkerCorners renderMarker(Frame& frame, const MVParam& cam, const double trans[3][4], const MarkerLook& look);
+MarkerCorners renderMarker(Frame &frame, const MVParam &cam, const double trans[3][4],
+                           const MarkerLook &look);
 // Corners only, without drawing.
-MarkerCorners markerCorners(const MVParam& cam, const double trans[3][4], const MarkerLook& look);
+MarkerCorners markerCorners(const MVParam &cam, const double trans[3][4], const MarkerLook &look);
 
 // A light grey frame (200) with three markers of width 80 (random block pictures, paper
 // margin 8) at fixed poses through testCamera(width, height), then noise of the given
@@ -159,8 +173,8 @@ MarkerCorners markerCorners(const MVParam& cam, const double trans[3][4], const 
 Frame markerScene(int width, int height, int noise, uint32_t picture_seed = 5);
 
 // Writes the frame as an RGB PNG file, for looking at frames while debugging.
-bool writePng(const Frame& frame, const std::string& path);
+bool writePng(const Frame &frame, const std::string &path);
 
-}  // namespace mvtest
+} // namespace mvtest
 
 #endif

@@ -1,8 +1,8 @@
 // Helpers of the windowed tests: each case runs in a process of its own (the
 // graphics library keeps one window and its state per process), frames with
 // every pixel's position coded into its colour, and window read-back.
-#ifndef MV_TEST_GL_WINDOW_H
-#define MV_TEST_GL_WINDOW_H
+#ifndef MV_TESTS_GL_WINDOW_H
+#define MV_TESTS_GL_WINDOW_H
 
 #include <MV/gsub.h>
 

@@ -10,75 +10,82 @@
 
 namespace mvtest {
 
-Frame PatternFrame(int w, int h, int seed) {
-  Frame p = makeFrame(w, h);
-  for (int y = 0; y < h; y++) {
-    for (int x = 0; x < w; x++) {
-      unsigned char* q = p.at(x, y);
-      q[0] = static_cast<unsigned char>(x * 7 + seed * 31);
-      q[1] = static_cast<unsigned char>(y * 13 + seed * 17);
-      q[2] = static_cast<unsigned char>(x * 3 + y * 5 + seed * 71 + 1);
-      q[3] = 255;
+Frame PatternFrame(int w, int h, int seed)
+{
+    Frame p = makeFrame(w, h);
+    for (int y = 0; y < h; y++) {
+        for (int x = 0; x < w; x++) {
+            unsigned char *q = p.at(x, y);
+            q[0] = static_cast<unsigned char>(x * 7 + seed * 31);
+            q[1] = static_cast<unsigned char>(y * 13 + seed * 17);
+            q[2] = static_cast<unsigned char>(x * 3 + y * 5 + seed * 71 + 1);
+            q[3] = 255;
+        }
     }
-  }
-  return p;
+    return p;
 }
 
-bool WritePpm(const std::string& path, const Frame& pic) {
-  std::FILE* f = std::fopen(path.c_str(), "wb");
-  if (!f) return false;
-  std::fprintf(f, "P6\n%d %d\n255\n", pic.width, pic.height);
-  for (size_t i = 0; i + 3 < pic.pixels.size(); i += 4) {
-    const unsigned char rgb[3] = {pic.pixels[i + 2], pic.pixels[i + 1], pic.pixels[i]};
-    std::fwrite(rgb, 1, 3, f);
-  }
-  return std::fclose(f) == 0;
+bool WritePpm(const std::string &path, const Frame &pic)
+{
+    std::FILE *f = std::fopen(path.c_str(), "wb");
+    if (!f) return false;
+    std::fprintf(f, "P6\n%d %d\n255\n", pic.width, pic.height);
+    for (size_t i = 0; i + 3 < pic.pixels.size(); i += 4) {
+        const unsigned char rgb[3] = {pic.pixels[i + 2], pic.pixels[i + 1], pic.pixels[i]};
+        std::fwrite(rgb, 1, 3, f);
+    }
+    return std::fclose(f) == 0;
 }
 
-bool WriteBytes(const std::string& path, const std::string& bytes) {
-  std::FILE* f = std::fopen(path.c_str(), "wb");
-  if (!f) return false;
-  std::fwrite(bytes.data(), 1, bytes.size(), f);
-  return std::fclose(f) == 0;
+bool WriteBytes(const std::string &path, const std::string &bytes)
+{
+    std::FILE *f = std::fopen(path.c_str(), "wb");
+    if (!f) return false;
+    std::fwrite(bytes.data(), 1, bytes.size(), f);
+    return std::fclose(f) == 0;
 }
 
-TempDir::TempDir() {
-  std::string tmpl = (std::filesystem::temp_directory_path() / "mvtest-XXXXXX").string();
-  std::vector<char> buf(tmpl.begin(), tmpl.end());
-  buf.push_back('\0');
-  if (mkdtemp(buf.data())) path_ = buf.data();
+TempDir::TempDir()
+{
+    std::string tmpl = (std::filesystem::temp_directory_path() / "mvtest-XXXXXX").string();
+    std::vector<char> buf(tmpl.begin(), tmpl.end());
+    buf.push_back('\0');
+    if (mkdtemp(buf.data())) path_ = buf.data();
 }
 
-TempDir::~TempDir() {
-  std::error_code ec;
-  if (!path_.empty()) std::filesystem::remove_all(path_, ec);
+TempDir::~TempDir()
+{
+    std::error_code ec;
+    if (!path_.empty()) std::filesystem::remove_all(path_, ec);
 }
 
-ChildResult RunInChild(const std::function<int()>& body, bool capture_stderr) {
-  ChildResult r;
-  int fds[2];
-  if (pipe(fds) != 0) return r;
-  std::fflush(stdout);
-  std::fflush(stderr);
-  const pid_t pid = fork();
-  if (pid == 0) {
-    close(fds[0]);
-    dup2(fds[1], STDOUT_FILENO);
-    if (capture_stderr) dup2(fds[1], STDERR_FILENO);
-    close(fds[1]);
-    const int code = body();
+ChildResult RunInChild(const std::function<int()> &body, bool capture_stderr)
+{
+    ChildResult r;
+    int fds[2];
+    if (pipe(fds) != 0) return r;
     std::fflush(stdout);
     std::fflush(stderr);
-    _exit(code);
-  }
-  close(fds[1]);
-  char buf[4096];
-  ssize_t n;
-  while ((n = read(fds[0], buf, sizeof buf)) > 0) r.out.append(buf, static_cast<size_t>(n));
-  close(fds[0]);
-  int status = 0;
-  if (pid > 0 && waitpid(pid, &status, 0) == pid && WIFEXITED(status)) r.exit_code = WEXITSTATUS(status);
-  return r;
+    const pid_t pid = fork();
+    if (pid == 0) {
+        close(fds[0]);
+        dup2(fds[1], STDOUT_FILENO);
+        if (capture_stderr) dup2(fds[1], STDERR_FILENO);
+        close(fds[1]);
+        const int code = body();
+        std::fflush(stdout);
+        std::fflush(stderr);
+        _exit(code);
+    }
+    close(fds[1]);
+    char buf[4096];
+    ssize_t n;
+    while ((n = read(fds[0], buf, sizeof buf)) > 0) r.out.append(buf, static_cast<size_t>(n));
+    close(fds[0]);
+    int status = 0;
+    if (pid > 0 && waitpid(pid, &status, 0) == pid && WIFEXITED(status))
+        r.exit_code = WEXITSTATUS(status);
+    return r;
 }
 
-}  // namespace mvtest
+} // namespace mvtest

@@ -1,6 +1,6 @@
 // Test helpers: image files on disk, temporary folders, child processes.
-#ifndef MV_TEST_IMAGE_FILES_H
-#define MV_TEST_IMAGE_FILES_H
+#ifndef MV_TESTS_IMAGE_FILES_H
+#define MV_TESTS_IMAGE_FILES_H
 
 #include <functional>
 #include <string>
@@ -15,33 +15,33 @@ namespace mvtest {
 Frame PatternFrame(int w, int h, int seed);
 
 // Writes binary PPM (P6, 8 bit); returns false on failure. (PNG: writePng.)
-bool WritePpm(const std::string& path, const Frame& frame);
+bool WritePpm(const std::string &path, const Frame &frame);
 // Writes raw bytes to a file.
-bool WriteBytes(const std::string& path, const std::string& bytes);
+bool WriteBytes(const std::string &path, const std::string &bytes);
 
 // A fresh folder under the system's temporary folder, removed with its files.
 class TempDir {
- public:
-  TempDir();
-  ~TempDir();
-  TempDir(const TempDir&) = delete;
-  TempDir& operator=(const TempDir&) = delete;
-  const std::string& path() const { return path_; }
-  std::string File(const std::string& name) const { return path_ + "/" + name; }
+public:
+    TempDir();
+    ~TempDir();
+    TempDir(const TempDir &) = delete;
+    TempDir &operator=(const TempDir &) = delete;
+    const std::string &path() const { return path_; }
+    std::string File(const std::string &name) const { return path_ + "/" + name; }
 
- private:
-  std::string path_;
+private:
+    std::string path_;
 };
 
 // Runs body in a forked child whose standard output (and, when asked, standard
 // error) is captured. The exit code is body's result, or the code the child
 // passed to exit(); -1 when it died from a signal.
 struct ChildResult {
-  int exit_code = -1;
-  std::string out;
+    int exit_code = -1;
+    std::string out;
 };
-ChildResult RunInChild(const std::function<int()>& body, bool capture_stderr = false);
+ChildResult RunInChild(const std::function<int()> &body, bool capture_stderr = false);
 
-}  // namespace mvtest
+} // namespace mvtest
 
 #endif

@@ -8,15 +8,16 @@
 
 namespace mvtest {
 
-bool writePatternFile(const std::string& path, const std::vector<int>& values)
+bool writePatternFile(const std::string &path, const std::vector<int> &values)
 {
     if (values.size() != static_cast<size_t>(kPatternValues)) return false;
-    FILE* fp = std::fopen(path.c_str(), "w");
+    FILE *fp = std::fopen(path.c_str(), "w");
     if (fp == nullptr) return false;
     for (int o = 0; o < 4; o++) {
         for (int p = 0; p < 3; p++) {
             for (int r = 0; r < 16; r++) {
-                for (int c = 0; c < 16; c++) std::fprintf(fp, "%4d", values[patternIndex(o, p, r, c)]);
+                for (int c = 0; c < 16; c++)
+                    std::fprintf(fp, "%4d", values[patternIndex(o, p, r, c)]);
                 std::fprintf(fp, "\n");
             }
         }
@@ -25,7 +26,7 @@ bool writePatternFile(const std::string& path, const std::vector<int>& values)
     return std::fclose(fp) == 0;
 }
 
-std::vector<int> samplePatternValues(const unsigned char* frame, const int corners[4][2])
+std::vector<int> samplePatternValues(const unsigned char *frame, const int corners[4][2])
 {
     std::vector<int> values(kPatternValues, 0);
     for (int o = 0; o < 4; o++) {
@@ -47,12 +48,13 @@ std::vector<int> samplePatternValues(const unsigned char* frame, const int corne
     return values;
 }
 
-std::string tempPatternPath(const std::string& stem)
+std::string tempPatternPath(const std::string &stem)
 {
     static int counter = 0;
-    const char* dir = std::getenv("TMPDIR");
+    const char *dir = std::getenv("TMPDIR");
     std::string base = (dir != nullptr && *dir != '\0') ? dir : "/tmp";
-    return base + "/mvtest_" + std::to_string(getpid()) + "_" + std::to_string(counter++) + "_" + stem;
+    return base + "/mvtest_" + std::to_string(getpid()) + "_" + std::to_string(counter++) + "_" +
+           stem;
 }
 
-}  // namespace mvtest
+} // namespace mvtest

@@ -1,7 +1,7 @@
 // Pattern files for tests: the text layout that the pattern store reads, and
 // the four orientation samples of a marker in a frame.
-#ifndef MV_TEST_PATTERN_FILES_H
-#define MV_TEST_PATTERN_FILES_H
+#ifndef MV_TESTS_PATTERN_FILES_H
+#define MV_TESTS_PATTERN_FILES_H
 
 #include <string>
 #include <vector>
@@ -11,20 +11,23 @@ namespace mvtest {
 // Values of one pattern file: orientation o, plane p, row r, column c at
 // index ((o * 3 + p) * 16 + r) * 16 + c.
 constexpr int kPatternValues = 4 * 3 * 16 * 16;
-inline int patternIndex(int o, int p, int r, int c) { return ((o * 3 + p) * 16 + r) * 16 + c; }
+inline int patternIndex(int o, int p, int r, int c)
+{
+    return ((o * 3 + p) * 16 + r) * 16 + c;
+}
 
 // Writes the values in the usual layout: per orientation three planes of 16
 // lines of 16 "%4d" values, then an empty line. Returns false on a write error.
-bool writePatternFile(const std::string& path, const std::vector<int>& values);
+bool writePatternFile(const std::string &path, const std::vector<int> &values);
 
 // Samples a marker whose corners are the observed frame points corners[0..3]
 // (in detection order) in the four file orientations, with mvGetPatt, into
 // pattern-file values. The frame has the installed size (mvImXsize x mvImYsize).
-std::vector<int> samplePatternValues(const unsigned char* frame, const int corners[4][2]);
+std::vector<int> samplePatternValues(const unsigned char *frame, const int corners[4][2]);
 
 // A file name in the test's temporary folder, unique within the process.
-std::string tempPatternPath(const std::string& stem);
+std::string tempPatternPath(const std::string &stem);
 
-}  // namespace mvtest
+} // namespace mvtest
 
 #endif

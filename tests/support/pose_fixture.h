@@ -1,7 +1,7 @@
 // Small helpers of the pose tests: poses built from angles by plain matrix
 // products, pinhole projection, and marker records made from a known pose.
-#ifndef MV_TEST_POSE_FIXTURE_H
-#define MV_TEST_POSE_FIXTURE_H
+#ifndef MV_TESTS_POSE_FIXTURE_H
+#define MV_TESTS_POSE_FIXTURE_H
 
 #include <MV/mv.h>
 
@@ -13,20 +13,26 @@ namespace posefix {
 
 const double kPi = 3.14159265358979323846;
 
-inline double deg(double d) { return d * kPi / 180.0; }
+inline double deg(double d)
+{
+    return d * kPi / 180.0;
+}
 
 // A 640x480 camera with a little skew and an off-centre principal point, so
 // that a fault in the use of any entry shows.
 inline void testCamera(double cpara[3][4])
 {
-    const double m[3][4] = {{655.0, 1.5, 318.25, 0.0}, {0.0, 648.0, 243.5, 0.0}, {0.0, 0.0, 1.0, 0.0}};
+    const double m[3][4] = {{655.0, 1.5, 318.25, 0.0},
+                            {0.0, 648.0, 243.5, 0.0},
+                            {0.0, 0.0, 1.0, 0.0}};
     std::memcpy(cpara, m, sizeof m);
 }
 
 inline void matMul3(const double a[3][3], const double b[3][3], double r[3][3])
 {
     for (int i = 0; i < 3; i++)
-        for (int j = 0; j < 3; j++) r[i][j] = a[i][0] * b[0][j] + a[i][1] * b[1][j] + a[i][2] * b[2][j];
+        for (int j = 0; j < 3; j++)
+            r[i][j] = a[i][0] * b[0][j] + a[i][1] * b[1][j] + a[i][2] * b[2][j];
 }
 
 // Rotation by `angle` radians about the axis (ax, ay, az) (any length but 0).
@@ -43,19 +49,25 @@ inline void axisRotation(double ax, double ay, double az, double angle, double r
 
 inline void rotZ(double t, double r[3][3])
 {
-    const double m[3][3] = {{std::cos(t), -std::sin(t), 0}, {std::sin(t), std::cos(t), 0}, {0, 0, 1}};
+    const double m[3][3] = {{std::cos(t), -std::sin(t), 0},
+                            {std::sin(t), std::cos(t), 0},
+                            {0, 0, 1}};
     std::memcpy(r, m, sizeof m);
 }
 
 inline void rotY(double t, double r[3][3])
 {
-    const double m[3][3] = {{std::cos(t), 0, std::sin(t)}, {0, 1, 0}, {-std::sin(t), 0, std::cos(t)}};
+    const double m[3][3] = {{std::cos(t), 0, std::sin(t)},
+                            {0, 1, 0},
+                            {-std::sin(t), 0, std::cos(t)}};
     std::memcpy(r, m, sizeof m);
 }
 
 inline void rotX(double t, double r[3][3])
 {
-    const double m[3][3] = {{1, 0, 0}, {0, std::cos(t), -std::sin(t)}, {0, std::sin(t), std::cos(t)}};
+    const double m[3][3] = {{1, 0, 0},
+                            {0, std::cos(t), -std::sin(t)},
+                            {0, std::sin(t), std::cos(t)}};
     std::memcpy(r, m, sizeof m);
 }
 
@@ -94,10 +106,12 @@ inline void markerPose(double spin, double tilt, double tilt_dir, double tx, dou
 }
 
 // Ideal image position of the model point p under the pose conv.
-inline void project(const double cpara[3][4], const double conv[3][4], const double p[3], double out[2])
+inline void project(const double cpara[3][4], const double conv[3][4], const double p[3],
+                    double out[2])
 {
     double c[3];
-    for (int i = 0; i < 3; i++) c[i] = conv[i][0] * p[0] + conv[i][1] * p[1] + conv[i][2] * p[2] + conv[i][3];
+    for (int i = 0; i < 3; i++)
+        c[i] = conv[i][0] * p[0] + conv[i][1] * p[1] + conv[i][2] * p[2] + conv[i][3];
     double u = cpara[0][0] * c[0] + cpara[0][1] * c[1] + cpara[0][2] * c[2] + cpara[0][3];
     double v = cpara[1][0] * c[0] + cpara[1][1] * c[1] + cpara[1][2] * c[2] + cpara[1][3];
     double h = cpara[2][0] * c[0] + cpara[2][1] * c[1] + cpara[2][2] * c[2] + cpara[2][3];
@@ -128,15 +142,16 @@ inline void lineThrough(const double p[2], const double q[2], double l[3])
 // edge k.
 inline void linesFromCorners(MVMarkerInfo *info)
 {
-    for (int k = 0; k < 4; k++) lineThrough(info->vertex[k], info->vertex[(k + 1) % 4], info->line[k]);
+    for (int k = 0; k < 4; k++)
+        lineThrough(info->vertex[k], info->vertex[(k + 1) % 4], info->line[k]);
 }
 
 // The record of a marker of the given width and centre seen at pose conv and
 // reported with orientation dir: model corner k lands in corner (k + 4 - dir) % 4.
 // `jitter` moves the corners by a fixed small pattern (pixels), so that the
 // corners are not an exact projection.
-inline MVMarkerInfo markerRecord(const double cpara[3][4], const double conv[3][4], const double center[2],
-                                 double width, int dir, double jitter = 0.0)
+inline MVMarkerInfo markerRecord(const double cpara[3][4], const double conv[3][4],
+                                 const double center[2], double width, int dir, double jitter = 0.0)
 {
     const double jx[4] = {0.31, -0.17, 0.23, -0.29}, jy[4] = {-0.21, 0.27, 0.13, -0.33};
     MVMarkerInfo info;

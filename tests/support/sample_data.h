@@ -1,8 +1,8 @@
 // The data that ships with the programs, made by our own renderer: the two
 // sample marker pictures, the sample camera, and the default video (the vemo
 // marker moving and turning in front of the camera).
-#ifndef TESTS_SUPPORT_SAMPLE_DATA_H
-#define TESTS_SUPPORT_SAMPLE_DATA_H
+#ifndef MV_TESTS_SAMPLE_DATA_H
+#define MV_TESTS_SAMPLE_DATA_H
 
 #include "frame_render.h"
 

@@ -23,7 +23,10 @@ static const char *kFindWindow =
     "$(xdotool search --onlyvisible --name '' 2>/dev/null | "
     "grep -vx \"$(printf %d $(xwininfo -root | awk '/Window id:/{print $4}'))\" | head -n 1)";
 
-static void sleepMs(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
+static void sleepMs(int ms)
+{
+    std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+}
 
 static std::string readFile(const std::string &path)
 {
@@ -50,8 +53,8 @@ XSession::XSession(int width, int height)
             dup2(fd, 1);
             dup2(fd, 2);
         }
-        execlp("Xvfb", "Xvfb", "-displayfd", wfd.c_str(), "-screen", "0", screen.c_str(), "-nolisten",
-               "tcp", "-noreset", (char *)nullptr);
+        execlp("Xvfb", "Xvfb", "-displayfd", wfd.c_str(), "-screen", "0", screen.c_str(),
+               "-nolisten", "tcp", "-noreset", (char *)nullptr);
         _exit(127);
     }
     close(fds[1]);
@@ -107,15 +110,17 @@ bool XSession::waitForWindow(double seconds) const
 
 bool XSession::key(const std::string &keyname) const
 {
-    return run(std::string("W=") + kFindWindow + "; test -n \"$W\" && timeout 10 xdotool windowfocus --sync $W key " +
-               keyname + " >/dev/null 2>&1") == 0;
+    return run(std::string("W=") + kFindWindow +
+               "; test -n \"$W\" && timeout 10 xdotool windowfocus --sync $W key " + keyname +
+               " >/dev/null 2>&1") == 0;
 }
 
 static bool capture(const XSession &x, const std::string &target, Screenshot &out)
 {
     TempDir dir;
     std::string path = dir.File("screen.png");
-    if (x.run("xwd " + target + " -silent | convert xwd:- png:" + path + " 2>/dev/null") != 0) return false;
+    if (x.run("xwd " + target + " -silent | convert xwd:- png:" + path + " 2>/dev/null") != 0)
+        return false;
     int w = 0, h = 0;
     std::vector<unsigned char> bgra;
     std::string err;
@@ -193,7 +198,13 @@ int Program::wait(double seconds)
     return WIFEXITED(status_) ? WEXITSTATUS(status_) : -1;
 }
 
-std::string Program::output() const { return readFile(files_.File("stdout")); }
-std::string Program::errorOutput() const { return readFile(files_.File("stderr")); }
+std::string Program::output() const
+{
+    return readFile(files_.File("stdout"));
+}
+std::string Program::errorOutput() const
+{
+    return readFile(files_.File("stderr"));
+}
 
 } // namespace mvtest

@@ -1,7 +1,7 @@
 // Test support: a private X server (Xvfb) for end-to-end tests of the
 // programs, with keys sent through xdotool and screenshots of the screen.
-#ifndef TESTS_SUPPORT_X_SESSION_H
-#define TESTS_SUPPORT_X_SESSION_H
+#ifndef MV_TESTS_X_SESSION_H
+#define MV_TESTS_X_SESSION_H
 
 #include "image_files.h"
 
@@ -48,8 +48,8 @@ private:
 // captured in files; stdin reads from /dev/null unless given text.
 class Program {
 public:
-    Program(const std::string &exe, const std::string &workdir,
-            const std::vector<std::string> &env, const std::string &stdin_text = "");
+    Program(const std::string &exe, const std::string &workdir, const std::vector<std::string> &env,
+            const std::string &stdin_text = "");
     ~Program();
     Program(const Program &) = delete;
     Program &operator=(const Program &) = delete;
