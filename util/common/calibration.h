@@ -83,22 +83,20 @@ double calibSizeFactor(const double factor[4], int xsize, int ysize);
 // improving candidate, or is untouched) or the work arrays cannot be made.
 // Prints the "-- loop:%d --" line of each of the 101 rows and a line per
 // improvement.
-int calibCameraMatrix(const MVCalibImageSet *set, const double dist_factor[4], int xsize,
-                      int ysize, double mat[3][4]);
+int calibCameraMatrix(const MVCalibImageSet *set, const double dist_factor[4], int xsize, int ysize,
+                      double mat[3][4]);
 
 // Focal lengths f = {fx, fy} and error err (root of the mean pose error over
 // the frames) for the principal point (cx, cy); ideal holds the undistorted
 // dots of all frames back to back. Returns 0, or -1 when no focal lengths
 // exist for this point (f and err then not written).
 int calibFocalAndError(const MVCalibImageSet *set, const MVCalibPoint *ideal,
-                       const double dist_factor[4], double cx, double cy, double f[2],
-                       double *err);
+                       const double dist_factor[4], double cx, double cy, double f[2], double *err);
 
 // Least-squares plane-to-image homography of n point pairs: world (X, Y) maps
 // to ((p0 X + p1 Y + p2) / w, (p3 X + p4 Y + p5) / w), w = p6 X + p7 Y + 1;
 // para[8] = 1.
-void calibHomography(const MVCalibPoint world[], const MVCalibPoint image[], int n,
-                     double para[9]);
+void calibHomography(const MVCalibPoint world[], const MVCalibPoint image[], int n, double para[9]);
 
 // Focal lengths from n vanishing-point products p[k], q[k] by least squares.
 // Returns 0, or -1 when a solution is negative (f then not written).
