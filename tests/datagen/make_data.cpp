@@ -1,12 +1,14 @@
 // Makes the data that ships with the programs, from our own renderer:
 //
-//   mvmakedata data  <dir>   camera_para.dat, patt.vemo, patt.kanji, and the
-//                            printable marker images marker_<name>.png
+//   mvmakedata data  <dir>   camera_para.dat, patt.vemo, patt.kanji, the
+//                            printable marker images marker_<name>.png and the
+//                            calibrations' dot board dot_board.png
 //   mvmakedata video <dir>   the default video: frame_0000.png, ...
 //
 // The pattern files are written by the library's own pattern writer from a
 // rendered view of each marker, so that live markers match them the way
 // patterns made with the pattern maker do.
+#include "dot_board_sheet.h"
 #include "frame_render.h"
 #include "sample_data.h"
 
@@ -75,7 +77,7 @@ static int makeData(const std::string &dir)
         }
         std::printf("%s\n", path.c_str());
     }
-    return 0;
+    return writeDotBoardImage(dir) < 0 ? 1 : 0;
 }
 
 static int makeVideo(const std::string &dir)
