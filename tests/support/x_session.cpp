@@ -115,6 +115,12 @@ bool XSession::key(const std::string &keyname) const
                " >/dev/null 2>&1") == 0;
 }
 
+bool XSession::xdotool(const std::string &words) const
+{
+    return run(std::string("W=") + kFindWindow + "; test -n \"$W\" && timeout 60 xdotool " + words +
+               " >/dev/null 2>&1") == 0;
+}
+
 static bool capture(const XSession &x, const std::string &target, Screenshot &out)
 {
     TempDir dir;

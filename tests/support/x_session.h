@@ -36,6 +36,9 @@ public:
     bool waitForWindow(double seconds) const;
     // Focuses the (only) visible window and types one key (xdotool key name).
     bool key(const std::string &keyname) const;
+    // Runs xdotool with the given words, in which $W names the (only) visible
+    // window (as in "mousemove --window $W 10 20 click 1"); commands chain.
+    bool xdotool(const std::string &words) const;
     // Captures the contents of the (only) visible window.
     bool screenshotWindow(Screenshot &out) const;
 

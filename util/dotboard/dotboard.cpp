@@ -32,6 +32,9 @@ static void saveCameraParam(void);
 
 int main(int argc, char **argv)
 {
+    // The console is the program's dialogue: each line shows when it is
+    // printed, also when the output goes to a file or a pipe.
+    setvbuf(stdout, nullptr, _IOLBF, BUFSIZ);
     appInit(argc, argv);
     glutKeyboardFunc(appKey);
     glutMouseFunc(appMouse);

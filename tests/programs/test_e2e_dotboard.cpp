@@ -1,0 +1,231 @@
+// dotboard driven as a user drives it: views of the dot board rendered through
+// a known camera come from an image folder, each grabbed with a left click,
+// every dot enclosed with a rubber band (press, motion, release), the fit
+// started with the right button, the check views stepped with the left one,
+// the console answered on standard input. The camera parameter file it writes
+// is compared with the camera the views were rendered through.
+#include "calib_e2e.h"
+
+#include <MV/param.h>
+
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+
+using namespace mvtest;
+namespace fs = std::filesystem;
+
+namespace {
+
+const std::string kLengthPrompt = "Input the length between each markers: ";
+const std::string kHelpStart = helpBlock({" Left   : Grab image.\n", " Right  : Quit.\n"});
+const std::string kHelpMarking =
+    helpBlock({" Left   : Rubber-bounding of feature. (6 x 4)\n",
+               " Right  : Cansel rubber-bounding & Retry grabbing.\n"});
+const std::string kHelpAllMarked =
+    helpBlock({" Left   : Save feature position.\n", " Right  : Discard & Retry grabbing.\n"});
+const std::string kHelpWithFrames =
+    helpBlock({" Left   : Grab next image.\n", " Right  : Calc parameter.\n"});
+std::string checkingHelp(int frames)
+{
+    return helpBlock(
+        {" Left   : Check fittness.\n", " Right  :\n", "   1/" + std::to_string(frames) + ".\n"});
+}
+
+// Board views with tilts up to about 40 degrees, each axis turned both ways,
+// filling much of the frame (the distortion shows towards the edges).
+struct Pose {
+    double ax, ay, az, tx, ty, tz;
+};
+const Pose kPoses[] = {
+    {32, 0, 4, 0, 0, 400},     {-8, 38, -6, 8, -6, 410},   {-34, -18, 8, -10, 8, 390},
+    {22, -36, -10, 6, 4, 420}, {-24, 28, 12, -4, -8, 400},
+};
+const Pose kDiscardedPose = {10, 20, 30, 0, 0, 450};
+
+DotBoard calibBoard()
+{
+    DotBoard board;
+    board.spacing = 40.0;
+    board.radius = 8.0;
+    return board;
+}
+
+double printedValue(const std::string &out, const std::string &label)
+{
+    size_t at = out.find(label);
+    if (at == std::string::npos) return NAN;
+    return std::atof(out.c_str() + at + label.size());
+}
+
+// A red pixel within 2 pixels of (px, py).
+bool redNear(const Screenshot &shot, int px, int py)
+{
+    for (int dy = -2; dy <= 2; dy++)
+        for (int dx = -2; dx <= 2; dx++) {
+            const int xx = px + dx, yy = py + dy;
+            if (xx < 0 || yy < 0 || xx >= shot.width || yy >= shot.height) continue;
+            const unsigned char *p = shot.at(xx, yy);
+            if (p[0] > 200 && p[1] < 60 && p[2] < 60) return true;
+        }
+    return false;
+}
+
+// Takes screenshots until the cross of the dot shows (the check view is up).
+bool waitForCheckView(const XSession &x, const Point2 &dot, Screenshot &shot)
+{
+    for (int tries = 0; tries < 50; tries++) {
+        if (x.screenshotWindow(shot) && redNear(shot, int(dot.x - 8), int(dot.y))) return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    return false;
+}
+
+class Dotboard : public CalibProgramTest {};
+
+TEST_F(Dotboard, CalibratesTheCameraFromFiveViewsAndWritesTheFile)
+{
+    const MVParam cam = calibTestCamera();
+    const DotBoard board = calibBoard();
+    std::vector<BoardView> views;
+    for (const Pose &p : kPoses)
+        views.push_back(renderBoardView(cam, board, p.ax, p.ay, p.az, p.tx, p.ty, p.tz));
+    show(views[0].frame);
+
+    XSession x;
+    ASSERT_TRUE(x.ok());
+    Program prog(exe("dotboard"), work_, env(x), "40\ncamera.dat\n");
+    ASSERT_TRUE(x.waitForWindow(30.0)) << prog.output() << prog.errorOutput();
+    ASSERT_TRUE(waitForOutput(prog, kHelpStart, 10.0)) << prog.output();
+
+    std::vector<std::vector<Point2>> dots;
+    for (size_t i = 0; i < views.size(); i++) {
+        show(views[i].frame);
+        dots.push_back(markView(x, prog, views[i], int(i) + 1, 200));
+        if (i == 1) {
+            // A view marked in part and thrown away: the next one takes its number.
+            BoardView thrown =
+                renderBoardView(cam, board, kDiscardedPose.ax, kDiscardedPose.ay, kDiscardedPose.az,
+                                kDiscardedPose.tx, kDiscardedPose.ty, kDiscardedPose.tz);
+            show(thrown.frame);
+            std::string words = clickWords(1, 8, 8);
+            for (int k = 0; k < 3; k++) words += bandWords(bandAround(thrown.centres, k, 0));
+            ASSERT_TRUE(x.xdotool(words + clickWords(3, 8, 8)));
+            ASSERT_TRUE(waitForOutput(prog, kHelpWithFrames, 30.0, 3)) << prog.output();
+        }
+    }
+    for (size_t i = 0; i < views.size(); i++)
+        for (size_t k = 0; k < dots[i].size(); k++) {
+            EXPECT_NEAR(views[i].centres[k].x, dots[i][k].x, 0.6) << "view " << i << " dot " << k;
+            EXPECT_NEAR(views[i].centres[k].y, dots[i][k].y, 0.6) << "view " << i << " dot " << k;
+        }
+
+    // The fit, then the five check views.
+    ASSERT_TRUE(x.xdotool(clickWords(3, 8, 8)));
+    ASSERT_TRUE(waitForOutput(prog, checkingHelp(5), 120.0)) << prog.output();
+    Screenshot shot;
+    ASSERT_TRUE(waitForCheckView(x, dots[0][0], shot));
+    for (int k = 1; k <= 4; k++) ASSERT_TRUE(x.xdotool(clickWords(1, 8, 8)));
+    ASSERT_TRUE(waitForOutput(prog, "\nLeft Mouse Button: Next Step.\n", 20.0)) << prog.output();
+    ASSERT_TRUE(x.xdotool(clickWords(1, 8, 8)));
+    ASSERT_EQ(0, prog.wait(300.0)) << prog.output() << prog.errorOutput();
+    const std::string out = prog.output();
+
+    // The transcript as the program prints it.
+    size_t at = expectInOrder(out, {kLengthPrompt, "Image size (x,y) = (640,480)\n", kHelpStart,
+                                    kHelpMarking, " # 1/24\n", " # 24/24\n", kHelpAllMarked,
+                                    dotListing(1, dots[0], 6), kHelpWithFrames});
+    at = expectInOrder(out,
+                       {dotListing(2, dots[1], 6), kHelpWithFrames, kHelpMarking, " # 3/24\n",
+                        kHelpWithFrames, dotListing(3, dots[2], 6)},
+                       at);
+    EXPECT_EQ(std::string::npos, out.find("### No.6 ###")) << out;
+    at = expectInOrder(out, {dotListing(5, dots[4], 6), kHelpWithFrames}, at);
+    // The distortion search: 43 progress lines, the four of the scale, the factors.
+    int progress = 0;
+    for (size_t pos = out.find("\n[", at - 1); pos != std::string::npos;
+         pos = out.find("\n[", pos + 1)) {
+        double a, b, c, e;
+        if (std::sscanf(out.c_str() + pos + 1, "[%lf, %lf, %lf] %lf\n", &a, &b, &c, &e) == 4)
+            progress++;
+    }
+    EXPECT_EQ(43, progress) << out;
+    EXPECT_EQ(4, countOf(out, "Olen = ")) << out;
+    at = expectInOrder(out,
+                       {"--------------\nCenter X: ", "\n       Y: ", "\nDist Factor: ",
+                        "\nSize Adjust: ", "\n--------------\n", checkingHelp(5), "   2/5.\n",
+                        "   3/5.\n", "   4/5.\n", "\nLeft Mouse Button: Next Step.\n"},
+                       at);
+    // The camera matrix scan: a line for each of its 101 rows, then the record.
+    for (int i = -50; i <= 50; i++)
+        EXPECT_EQ(1, countOf(out, "-- loop:" + std::to_string(i) + " --\n")) << i;
+    expectInOrder(out, {"-- loop:50 --\n", "SIZE = 640, 480\n", "Fielname: "}, at);
+    EXPECT_EQ(std::string::npos, out.find("Calibration failed.")) << out;
+
+    const double x0 = printedValue(out, "Center X: "), y0 = printedValue(out, "       Y: ");
+    const double f = printedValue(out, "Dist Factor: "), s = printedValue(out, "Size Adjust: ");
+    std::printf("distortion found: centre (%.2f, %.2f) f %.2f s %.4f (true (%.1f, %.1f) %.1f)\n",
+                x0, y0, f, s, cam.dist_factor[0], cam.dist_factor[1], cam.dist_factor[2]);
+    // Bounds about twice the errors measured (0.5, 3.0 and 0.6).
+    EXPECT_NEAR(cam.dist_factor[0], x0, 5.0);
+    EXPECT_NEAR(cam.dist_factor[1], y0, 5.0);
+    EXPECT_NEAR(cam.dist_factor[2], f, 2.0);
+
+    MVParam got;
+    ASSERT_EQ(0, mvParamLoad((work_ + "/camera.dat").c_str(), 1, &got));
+    EXPECT_EQ(640, got.xsize);
+    EXPECT_EQ(480, got.ysize);
+    EXPECT_NEAR(x0, got.dist_factor[0], 1e-6);
+    EXPECT_NEAR(s, got.dist_factor[3], 1e-6);
+    // {fx, 0, cx, 0}, {0, fy, cy, 0}, {0, 0, 1, 0}
+    const bool free_entry[3][4] = {{true, false, true, false},
+                                   {false, true, true, false},
+                                   {false, false, false, false}};
+    for (int r = 0; r < 3; r++)
+        for (int c = 0; c < 4; c++) {
+            if (free_entry[r][c]) continue;
+            EXPECT_EQ(r == 2 && c == 2 ? 1.0 : 0.0, got.mat[r][c]) << r << ", " << c;
+        }
+    std::printf("camera found: f (%.2f, %.2f) centre (%.2f, %.2f), dist (%.2f, %.2f, %.2f, %.4f)\n",
+                got.mat[0][0], got.mat[1][1], got.mat[0][2], got.mat[1][2], got.dist_factor[0],
+                got.dist_factor[1], got.dist_factor[2], got.dist_factor[3]);
+    // The scale s of the file multiplies the focal lengths; together they must
+    // match the camera's, and every pixel must look where the camera looks.
+    // (Measured: 1.3 and 0.1 pixels of focal length, 0.5 and 1.0 of centre,
+    // 2.0 pixels of viewing direction at worst.)
+    EXPECT_NEAR(cam.mat[0][0], got.mat[0][0] * got.dist_factor[3], 6.0);
+    EXPECT_NEAR(cam.mat[1][1], got.mat[1][1] * got.dist_factor[3], 6.0);
+    EXPECT_NEAR(cam.mat[0][2], got.mat[0][2], 3.0);
+    EXPECT_NEAR(cam.mat[1][2], got.mat[1][2], 3.0);
+    double worst = 0.0;
+    for (int y = 0; y <= 480; y += 40)
+        for (int xp = 0; xp <= 640; xp += 40) {
+            Point2 want = viewDirection(cam, xp, y), have = viewDirection(got, xp, y);
+            worst = std::max(worst, 660.0 * std::hypot(want.x - have.x, want.y - have.y));
+        }
+    std::printf("worst viewing direction error: %.2f pixels\n", worst);
+    EXPECT_LT(worst, 4.0);
+
+    // The first check view: the first frame, a cross at every dot and the
+    // fitted curves through the dots of each row.
+    ASSERT_EQ(640, shot.width);
+    ASSERT_EQ(480, shot.height);
+    auto red = [&](int px, int py) { return redNear(shot, px, py); };
+    for (int k = 0; k < 24; k++) {
+        const Point2 c = dots[0][k];
+        EXPECT_TRUE(red(int(c.x - 8), int(c.y))) << "no cross arm left of dot " << k;
+        EXPECT_TRUE(red(int(c.x), int(c.y + 8))) << "no cross arm below dot " << k;
+        if (k % 6 != 5) {
+            const Point2 n = dots[0][k + 1];
+            EXPECT_TRUE(red(int((c.x + n.x) / 2), int((c.y + n.y) / 2)))
+                << "no curve between dots " << k << " and " << k + 1;
+        }
+    }
+    // The frame itself under the drawing: a dot between its curves.
+    const Point2 c = dots[0][7];
+    const unsigned char *inside = shot.at(int(c.x + 3), int(c.y + 6));
+    EXPECT_LT(inside[0], 60);
+    EXPECT_LT(inside[1], 60);
+}
+
+} // namespace
