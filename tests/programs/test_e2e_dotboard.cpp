@@ -229,3 +229,222 @@ TEST_F(Dotboard, CalibratesTheCameraFromFiveViewsAndWritesTheFile)
 }
 
 } // namespace
+
+namespace {
+
+// One frame marked by hand in every way the marking allows, with the threshold
+// keys first; the single frame gets its check view and no camera matrix.
+TEST_F(Dotboard, OneFrameMarkedEveryWayEndsWithoutAFile)
+{
+    const MVParam cam = calibTestCamera();
+    const BoardView view = renderBoardView(cam, calibBoard(), 25, -20, 5, 0, 0, 400);
+    show(view.frame);
+
+    XSession x;
+    ASSERT_TRUE(x.ok());
+    Program prog(exe("dotboard"), work_, env(x), "40\n300\n-7\n200\nabc\n");
+    ASSERT_TRUE(x.waitForWindow(30.0)) << prog.output() << prog.errorOutput();
+    ASSERT_TRUE(waitForOutput(prog, kHelpStart, 10.0)) << prog.output();
+
+    // Twelve presses of '2' from 200 stop at 255; typed 300 is 255, -7 is 0;
+    // '1', '1', '2' from 200 give 195, and an answer that is no number keeps it.
+    ASSERT_TRUE(x.xdotool("windowfocus --sync $W key 2 2 2 2 2 2 2 2 2 2 2 2 t"));
+    ASSERT_TRUE(waitForOutput(prog, "Enter new threshold value (now = 255): \n", 10.0));
+    ASSERT_TRUE(x.key("t"));
+    ASSERT_TRUE(waitForOutput(prog, "Enter new threshold value (now = 255): \n", 10.0, 2));
+    ASSERT_TRUE(x.key("t"));
+    ASSERT_TRUE(waitForOutput(prog, "Enter new threshold value (now = 0): \n", 10.0));
+    ASSERT_TRUE(x.xdotool("windowfocus --sync $W key 1 1 2 t"));
+    ASSERT_TRUE(waitForOutput(prog, "Enter new threshold value (now = 195): \n", 10.0));
+    ASSERT_TRUE(x.xdotool("windowfocus --sync $W key 2"));
+    ASSERT_TRUE(waitForOutput(prog, "Enter new threshold value (now = 195): \n", 10.0));
+
+    // Dot 0: a band dragged from inside out of the window, clamped to the frame.
+    ASSERT_TRUE(x.xdotool(clickWords(1, 8, 8)));
+    ASSERT_TRUE(waitForOutput(prog, kHelpMarking, 10.0));
+    const Band around = bandAround(view.centres, 0, 2);
+    const Band outward{around.x0, around.y0, -40, -40};
+    char words[200];
+    std::snprintf(words, sizeof words,
+                  "mousemove --window $W %d %d mousedown 1 mousemove --window $W 0 0 "
+                  "mousemove_relative -- -40 -40",
+                  outward.x0, outward.y0);
+    ASSERT_TRUE(x.xdotool(words));
+    // While the band is open it shows the band binarised: the dot white, the
+    // paper black, the frame beyond the band as it is.
+    const Point2 c0 = view.centres[0], c7 = view.centres[7];
+    Screenshot shot;
+    bool band_shown = false;
+    for (int tries = 0; tries < 50 && !band_shown; tries++) {
+        band_shown = x.screenshotWindow(shot) && shot.at(1, 1)[0] == 0 && shot.at(1, 1)[1] == 0;
+        if (!band_shown) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    ASSERT_TRUE(band_shown) << "no binarised band";
+    const unsigned char *dot = shot.at(int(c0.x), int(c0.y));
+    EXPECT_EQ(255, dot[0]);
+    EXPECT_EQ(255, dot[1]);
+    EXPECT_EQ(255, dot[2]);
+    const unsigned char *paper = shot.at(int(c0.x) + 18, int(c0.y));
+    EXPECT_EQ(0, paper[0] | paper[1] | paper[2]);
+    const unsigned char *beyond = shot.at(outward.x0 + 3, int(c0.y)); // paper outside the band
+    EXPECT_GT(beyond[0], 200);
+    const unsigned char *other = shot.at(int(c7.x), int(c7.y)); // dot 7, outside the band
+    EXPECT_LT(other[0], 60);
+    ASSERT_TRUE(x.xdotool("mouseup 1"));
+    ASSERT_TRUE(waitForOutput(prog, " # 1/24\n", 10.0));
+
+    std::vector<Point2> dots(24);
+    ASSERT_TRUE(bandDot(view.frame, outward, 200, &dots[0]));
+    // Dot 1: a click on one of its dark pixels stores that pixel; a click on
+    // the paper stores nothing.
+    const int px = int(std::lround(view.centres[1].x)), py = int(std::lround(view.centres[1].y));
+    dots[1] = Point2{double(px), double(py)};
+    const Point2 between{(view.centres[1].x + view.centres[2].x) / 2,
+                         (view.centres[1].y + view.centres[2].y) / 2};
+    std::string clicks = clickWords(1, px, py) + clickWords(1, int(between.x), int(between.y));
+    for (int k = 2; k < 24; k++) {
+        const Band band = bandAround(view.centres, k, (k + 1) % 4);
+        ASSERT_TRUE(bandDot(view.frame, band, 200, &dots[k]));
+        clicks += bandWords(band);
+    }
+    // After the last dot a press opens no band; the release keeps the frame.
+    clicks += bandWords(bandAround(view.centres, 5, 0));
+    ASSERT_TRUE(x.xdotool(clicks));
+    ASSERT_TRUE(waitForOutput(prog, dotListing(1, dots, 6), 30.0)) << prog.output();
+
+    ASSERT_TRUE(x.xdotool(clickWords(3, 8, 8)));
+    ASSERT_TRUE(waitForOutput(prog, checkingHelp(1), 60.0)) << prog.output();
+    ASSERT_TRUE(x.xdotool(clickWords(1, 8, 8)));
+    ASSERT_EQ(0, prog.wait(30.0)) << prog.output() << prog.errorOutput();
+
+    const std::string out = prog.output();
+    expectInOrder(out, {kHelpMarking, " # 1/24\n", " # 2/24\n", " # 2/24\n", " # 3/24\n",
+                        " # 24/24\n", kHelpAllMarked, dotListing(1, dots, 6), kHelpWithFrames,
+                        "Size Adjust: ", checkingHelp(1)});
+    EXPECT_EQ(std::string::npos, out.find(" # 25/24")) << out;
+    EXPECT_EQ(std::string::npos, out.find("-- loop:")) << out;
+    EXPECT_EQ(std::string::npos, out.find("Fielname: ")) << out;
+    EXPECT_TRUE(fs::is_empty(work_));
+}
+
+TEST_F(Dotboard, RightClickBeforeAnyGrabQuits)
+{
+    show(makeFrame(640, 480, gray(180)));
+    XSession x;
+    ASSERT_TRUE(x.ok());
+    Program prog(exe("dotboard"), work_, env(x), "40\n");
+    ASSERT_TRUE(x.waitForWindow(30.0)) << prog.output() << prog.errorOutput();
+    ASSERT_TRUE(x.xdotool(clickWords(3, 100, 100)));
+    ASSERT_EQ(0, prog.wait(20.0)) << prog.output() << prog.errorOutput();
+    const std::string out = prog.output();
+    const size_t help = out.find(kHelpStart);
+    ASSERT_NE(std::string::npos, help) << out;
+    EXPECT_EQ(out.size(), help + kHelpStart.size()) << "printed after the help:\n" << out;
+}
+
+// Answers at the spacing prompt: anything but a positive number is asked for
+// again; the end of input ends the program before any window.
+struct SpacingCase {
+    const char *name;
+    const char *input;
+    int prompts;
+    int complaints;
+    bool runs;
+};
+
+class DotboardSpacing : public CalibProgramTest,
+                        public ::testing::WithParamInterface<SpacingCase> {};
+
+TEST_P(DotboardSpacing, AsksUntilAPositiveNumber)
+{
+    const SpacingCase &c = GetParam();
+    show(makeFrame(640, 480, gray(180)));
+    XSession x;
+    ASSERT_TRUE(x.ok());
+    Program prog(exe("dotboard"), work_, env(x), c.input);
+    if (c.runs) {
+        ASSERT_TRUE(x.waitForWindow(30.0)) << prog.output() << prog.errorOutput();
+        ASSERT_TRUE(x.xdotool(clickWords(3, 100, 100)));
+    }
+    ASSERT_EQ(0, prog.wait(30.0)) << prog.output() << prog.errorOutput();
+    const std::string out = prog.output();
+    EXPECT_EQ(c.prompts, countOf(out, kLengthPrompt)) << out;
+    EXPECT_EQ(c.complaints, countOf(out, "The length must be a positive number.\n")) << out;
+    EXPECT_EQ(c.runs, out.find("Image size (x,y) = (640,480)\n") != std::string::npos) << out;
+    if (!c.runs) {
+        EXPECT_NE(std::string::npos, out.find("No length given.\n")) << out;
+        EXPECT_FALSE(x.waitForWindow(0.5));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Answers, DotboardSpacing,
+    ::testing::Values(SpacingCase{"words_and_non_positive", "abc\n-3\n0\n\n40 mm\n", 4, 3, true},
+                      SpacingCase{"not_finite", "nan\ninf\n1e999\n12.5\n", 4, 3, true},
+                      SpacingCase{"end_after_a_word", "abc\n", 2, 1, false},
+                      SpacingCase{"no_input", "", 1, 0, false}),
+    [](const ::testing::TestParamInfo<SpacingCase> &info) { return info.param.name; });
+
+// The answer at "Fielname: " after a calibration of two views.
+struct FileNameCase {
+    const char *name;
+    std::string answer;
+    std::string written; // the file that must exist afterwards ("": none)
+    const char *message; // printed after the prompt (nullptr: nothing)
+};
+
+class DotboardFileName : public CalibProgramTest,
+                         public ::testing::WithParamInterface<FileNameCase> {};
+
+TEST_P(DotboardFileName, WritesTheFileOnlyUnderAWholeName)
+{
+    const FileNameCase &c = GetParam();
+    const MVParam cam = calibTestCamera();
+    const BoardView views[2] = {renderBoardView(cam, calibBoard(), 30, 10, 0, 0, 0, 400),
+                                renderBoardView(cam, calibBoard(), -15, -35, 8, 0, 0, 410)};
+    show(views[0].frame);
+    XSession x;
+    ASSERT_TRUE(x.ok());
+    Program prog(exe("dotboard"), work_, env(x), "40\n" + c.answer);
+    ASSERT_TRUE(x.waitForWindow(30.0)) << prog.output() << prog.errorOutput();
+    for (int i = 0; i < 2; i++) {
+        show(views[i].frame);
+        markView(x, prog, views[i], i + 1, 200);
+    }
+    ASSERT_TRUE(x.xdotool(clickWords(3, 8, 8)));
+    ASSERT_TRUE(waitForOutput(prog, checkingHelp(2), 120.0)) << prog.output();
+    ASSERT_TRUE(x.xdotool(clickWords(1, 8, 8) + clickWords(1, 8, 8)));
+    ASSERT_EQ(0, prog.wait(300.0)) << prog.output() << prog.errorOutput();
+
+    const std::string out = prog.output();
+    const size_t prompt = out.find("Fielname: ");
+    ASSERT_NE(std::string::npos, prompt) << out;
+    if (c.message) {
+        EXPECT_NE(std::string::npos, out.find(c.message, prompt)) << out;
+    } else {
+        EXPECT_EQ(out.size(), prompt + 10) << out;
+    }
+    std::vector<std::string> files;
+    for (const auto &e : fs::directory_iterator(work_)) files.push_back(e.path().filename());
+    if (c.written.empty()) {
+        EXPECT_TRUE(files.empty()) << files.size() << " files, first " << files[0];
+    } else {
+        ASSERT_EQ(1u, files.size());
+        EXPECT_EQ(c.written, files[0]);
+        MVParam got;
+        EXPECT_EQ(0, mvParamLoad((work_ + "/" + c.written).c_str(), 1, &got));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Answers, DotboardFileName,
+    ::testing::Values(
+        FileNameCase{"end_of_input", "", "", nullptr},
+        FileNameCase{"longest_name", std::string(255, 'n') + "\n", std::string(255, 'n'), nullptr},
+        FileNameCase{"name_too_long", std::string(300, 'n') + "\n", "",
+                     "The file name is longer than 255 characters: no file written.\n"},
+        FileNameCase{"unwritable", "no_such_folder/camera.dat\n", "",
+                     "Camera parameter save error !!\n"}),
+    [](const ::testing::TestParamInfo<FileNameCase> &info) { return info.param.name; });
+
+} // namespace

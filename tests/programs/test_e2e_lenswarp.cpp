@@ -1,0 +1,152 @@
+// lenswarp and lenswarp_ds driven as a user drives them, up to the printed
+// distortion factors: views of the dot board from an image folder (through the
+// capture interface, or as device 0 of the frame grabber), rubber bands around
+// the dots, the search, the check views and the quit after the last one. They
+// differ from dotboard in their threshold (150), their keys (no Escape, no
+// threshold prompt) and in writing no file.
+#include "calib_e2e.h"
+
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+
+using namespace mvtest;
+namespace fs = std::filesystem;
+
+namespace {
+
+const std::string kHelpStart = helpBlock({" Left   : Grab image.\n", " Right  : Quit.\n"});
+const std::string kHelpMarking =
+    helpBlock({" Left   : Rubber-bounding of feature. (6 x 4)\n",
+               " Right  : Cansel rubber-bounding & Retry grabbing.\n"});
+const std::string kHelpWithFrames =
+    helpBlock({" Left   : Grab next image.\n", " Right  : Calc parameter.\n"});
+
+struct Pose {
+    double ax, ay, az, tx, ty, tz;
+};
+const Pose kPoses[] = {{30, -5, 3, 0, 0, 390},
+                       {-10, 36, -8, 6, -4, 400},
+                       {-28, -24, 10, -6, 6, 380}};
+
+// Patches of known darkness in the top right corner, away from the board:
+// 148 (dark from threshold 145 down), 254 (dark from 250 down) and 255.
+const Point2 kPatch148{600, 20}, kPatch254{620, 20}, kPatch255{600, 40};
+
+Frame withPatches(Frame frame)
+{
+    fillRect(frame, 596, 16, 604, 24, gray(107)); // (765 - 321) / 3 = 148
+    fillRect(frame, 616, 16, 624, 24, gray(1));   // (765 - 3) / 3 = 254
+    fillRect(frame, 596, 36, 604, 44, gray(0));
+    return frame;
+}
+
+std::string keys(const std::string &names)
+{
+    return "windowfocus --sync $W key " + names + " ";
+}
+
+std::string repeat(const char *key, int n)
+{
+    std::string s;
+    for (int i = 0; i < n; i++) s += std::string(key) + " ";
+    return s;
+}
+
+struct ProgramName {
+    const char *name;
+};
+
+class Lenswarp : public CalibProgramTest, public ::testing::WithParamInterface<ProgramName> {};
+
+TEST_P(Lenswarp, MeasuresTheDistortionFromThreeViewsAndQuitsAfterTheLastCheck)
+{
+    const MVParam cam = calibTestCamera();
+    DotBoard board;
+    std::vector<BoardView> views;
+    for (const Pose &p : kPoses) {
+        views.push_back(renderBoardView(cam, board, p.ax, p.ay, p.az, p.tx, p.ty, p.tz));
+        views.back().frame = withPatches(views.back().frame);
+    }
+    show(views[0].frame);
+
+    XSession x;
+    ASSERT_TRUE(x.ok());
+    Program prog(exe(GetParam().name), work_, env(x), "40\n");
+    ASSERT_TRUE(x.waitForWindow(30.0)) << prog.output() << prog.errorOutput();
+    ASSERT_TRUE(waitForOutput(prog, kHelpStart, 10.0)) << prog.output();
+
+    // Escape and 't' do nothing. On a grabbed frame the patch of darkness 148
+    // is no dot at 150 but one at 145; at 255 (reached and held by 26 presses
+    // of '2') only the black patch is, and at 250 the one of 254 as well.
+    // Then the frame is thrown away and the threshold set back to 150.
+    std::string words = keys("Escape t") + clickWords(1, 8, 8) +
+                        clickWords(1, int(kPatch148.x), int(kPatch148.y)) + keys("1") +
+                        clickWords(1, int(kPatch148.x), int(kPatch148.y)) + keys(repeat("2", 26)) +
+                        clickWords(1, int(kPatch254.x), int(kPatch254.y)) +
+                        clickWords(1, int(kPatch255.x), int(kPatch255.y)) + keys("1") +
+                        clickWords(1, int(kPatch254.x), int(kPatch254.y)) + clickWords(3, 8, 8) +
+                        keys(repeat("1", 21));
+    ASSERT_TRUE(x.xdotool(words));
+    ASSERT_TRUE(waitForOutput(prog, kHelpStart, 20.0, 2)) << prog.output();
+
+    std::vector<std::vector<Point2>> dots;
+    for (size_t i = 0; i < views.size(); i++) {
+        show(views[i].frame);
+        dots.push_back(markView(x, prog, views[i], int(i) + 1, 150));
+    }
+    ASSERT_TRUE(x.xdotool(clickWords(3, 8, 8)));
+    ASSERT_TRUE(waitForOutput(prog, "   1/3.\n-----------\n", 120.0)) << prog.output();
+    ASSERT_TRUE(x.xdotool(clickWords(1, 8, 8)));
+    ASSERT_TRUE(waitForOutput(prog, "   2/3.\n", 10.0)) << prog.output();
+    ASSERT_TRUE(x.xdotool(clickWords(1, 8, 8)));
+    ASSERT_TRUE(waitForOutput(prog, "\nLeft Mouse Button: Quit.\n", 10.0)) << prog.output();
+    EXPECT_TRUE(prog.running());
+    ASSERT_TRUE(x.xdotool(clickWords(1, 8, 8)));
+    ASSERT_EQ(0, prog.wait(30.0)) << prog.output() << prog.errorOutput();
+
+    const std::string out = prog.output();
+    size_t at = expectInOrder(out, {"Image size (x,y) = (640,480)\n", kHelpStart, kHelpMarking,
+                                    " # 0/24\n", " # 1/24\n", " # 1/24\n", " # 2/24\n", " # 3/24\n",
+                                    kHelpStart, kHelpMarking});
+    for (size_t i = 0; i < views.size(); i++)
+        at = expectInOrder(out, {dotListing(int(i) + 1, dots[i], 6), kHelpWithFrames}, at);
+    int progress = 0;
+    for (size_t pos = out.find("\n[", at - 1); pos != std::string::npos;
+         pos = out.find("\n[", pos + 1)) {
+        double a, b, c, e;
+        if (std::sscanf(out.c_str() + pos + 1, "[%lf, %lf, %lf] %lf\n", &a, &b, &c, &e) == 4)
+            progress++;
+    }
+    EXPECT_EQ(43, progress) << out;
+    EXPECT_EQ(4, countOf(out, "Olen = ")) << out;
+    expectInOrder(out,
+                  {"--------------\nCenter X: ", "\n       Y: ", "\nDist Factor: ",
+                   "\nSize Adjust: ", "\n--------------\n",
+                   helpBlock({" Left   : Check fittness.\n", " Right  :\n", "   1/3.\n"}),
+                   "   2/3.\n", "\nLeft Mouse Button: Quit.\n"},
+                  at);
+    EXPECT_EQ(std::string::npos, out.find("Enter new threshold")) << out;
+    EXPECT_EQ(std::string::npos, out.find("Input the length")) << out;
+    EXPECT_EQ(std::string::npos, out.find("-- loop:")) << out;
+    EXPECT_EQ(std::string::npos, out.find("Fielname")) << out;
+    EXPECT_TRUE(fs::is_empty(work_));
+
+    double x0 = NAN, y0 = NAN, f = NAN;
+    std::sscanf(out.c_str() + out.find("Center X: "),
+                "Center X: %lf\n       Y: %lf\nDist Factor: %lf", &x0, &y0, &f);
+    std::printf("%s: centre (%.2f, %.2f) f %.2f (true (%.1f, %.1f) %.1f)\n", GetParam().name, x0,
+                y0, f, cam.dist_factor[0], cam.dist_factor[1], cam.dist_factor[2]);
+    // Bounds a few times the errors measured (0.5, 1.0 and 1.0).
+    EXPECT_NEAR(cam.dist_factor[0], x0, 3.0);
+    EXPECT_NEAR(cam.dist_factor[1], y0, 3.0);
+    EXPECT_NEAR(cam.dist_factor[2], f, 2.5);
+}
+
+INSTANTIATE_TEST_SUITE_P(Programs, Lenswarp,
+                         ::testing::Values(ProgramName{"lenswarp"}, ProgramName{"lenswarp_ds"}),
+                         [](const ::testing::TestParamInfo<ProgramName> &info) {
+                             return std::string(info.param.name);
+                         });
+
+} // namespace
