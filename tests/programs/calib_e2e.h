@@ -5,22 +5,21 @@
 #define MV_TESTS_PROGRAMS_CALIB_E2E_H
 
 #include "dot_marking.h"
-#include "x_session.h"
+#include "e2e_fixture.h"
 
 #include <gtest/gtest.h>
 
 #include <chrono>
 #include <filesystem>
-#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
 
 namespace mvtest {
 
-// Waits until the program's output holds `text` (`count` times); false when
+// Waits until the program's output holds `text` `count` times; false when
 // the program ends first or the time runs out.
-inline bool waitForOutput(Program &prog, const std::string &text, double seconds, int count = 1)
+inline bool waitForCount(Program &prog, const std::string &text, int count, double seconds)
 {
     auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
     for (;;) {
@@ -66,48 +65,35 @@ inline std::string helpBlock(const std::vector<std::string> &lines)
     return s + "-----------\n";
 }
 
-class CalibProgramTest : public ::testing::Test {
+class CalibProgramTest : public ProgramTest {
 protected:
-    void SetUp() override
-    {
-        ASSERT_FALSE(root_.path().empty());
-        work_ = root_.File("run");
-        frames_ = root_.File("frames");
-        std::filesystem::create_directories(work_);
-        std::filesystem::create_directories(frames_);
-    }
-
-    // Makes the frame what the camera sees from now on. The folder holds two
-    // copies, replaced one at a time by a rename, so that every frame read is
-    // a whole picture (a folder of one image would be read only once).
+    // Makes the frame what the camera sees from now on. The frames folder
+    // holds two copies, each replaced whole by a rename, so that every frame
+    // read is a whole picture (a folder of one image would be read only once).
     void show(const Frame &frame)
     {
         for (const char *name : {"a.png", "b.png"}) {
-            const std::string tmp = root_.File(std::string("next_") + name);
+            const std::string tmp = staging_.File(name);
             ASSERT_TRUE(writePng(frame, tmp));
-            std::filesystem::rename(tmp, frames_ + "/" + name);
+            std::filesystem::rename(tmp, framesdir() + "/" + name);
         }
     }
 
-    std::vector<std::string> env(const XSession &x) const
+    // Starts the program with its console answers written and its input
+    // closed after them.
+    Program &startAnswered(const std::string &name, const std::string &answers,
+                           const std::vector<std::string> &args = {})
     {
-        // The programs end with exit() from a GLUT callback while the window
-        // and the OpenGL driver still hold memory: no leak of theirs.
-        return {"MV_VIDEO_SOURCE=" + frames_, "DISPLAY=" + x.display(),
-                "ASAN_OPTIONS=detect_leaks=0:abort_on_error=0"};
-    }
-    static std::string exe(const char *name)
-    {
-        std::string path = std::string(MV_BIN_DIR) + "/" + name;
-        if (!std::filesystem::exists(path)) path += "d"; // debug build
-        return path;
+        Program &prog = start(name, args);
+        prog.write(answers);
+        prog.closeInput();
+        return prog;
     }
 
     // Grabs the view with a left click and encloses its dots in marking order
     // (each band from another corner), then keeps the frame with a left click;
     // waits for the listing and returns the dots the program must have taken.
-    std::vector<Point2> markView(const XSession &x, Program &prog, const BoardView &view,
-                                 int number, int threshold)
+    std::vector<Point2> markView(const BoardView &view, int number, int threshold)
     {
         std::string words = clickWords(1, 8, 8);
         std::vector<Point2> dots;
@@ -119,16 +105,17 @@ protected:
             words += bandWords(band);
         }
         words += clickWords(1, 8, 8);
-        EXPECT_TRUE(x.xdotool(words));
+        EXPECT_TRUE(x().xdotool(words));
         const std::string listing = dotListing(number, dots, 6);
-        EXPECT_TRUE(waitForOutput(prog, listing, 60.0)) << "no listing\n"
-                                                        << listing << "--- output ---\n"
-                                                        << prog.output() << prog.errorOutput();
+        EXPECT_TRUE(program().waitForOutput(listing, 60.0))
+            << "no listing\n"
+            << listing << "--- output ---\n"
+            << program().output() << program().errorOutput();
         return dots;
     }
 
-    TempDir root_;
-    std::string work_, frames_;
+private:
+    TempDir staging_;
 };
 
 } // namespace mvtest

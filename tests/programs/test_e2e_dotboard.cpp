@@ -92,16 +92,14 @@ TEST_F(Dotboard, CalibratesTheCameraFromFiveViewsAndWritesTheFile)
         views.push_back(renderBoardView(cam, board, p.ax, p.ay, p.az, p.tx, p.ty, p.tz));
     show(views[0].frame);
 
-    XSession x;
-    ASSERT_TRUE(x.ok());
-    Program prog(exe("dotboard"), work_, env(x), "40\ncamera.dat\n");
-    ASSERT_TRUE(x.waitForWindow(30.0)) << prog.output() << prog.errorOutput();
-    ASSERT_TRUE(waitForOutput(prog, kHelpStart, 10.0)) << prog.output();
+    Program &prog = startAnswered("dotboard", "40\ncamera.dat\n");
+    ASSERT_TRUE(waitForWindow());
+    ASSERT_TRUE(prog.waitForOutput(kHelpStart, 10.0)) << prog.output();
 
     std::vector<std::vector<Point2>> dots;
     for (size_t i = 0; i < views.size(); i++) {
         show(views[i].frame);
-        dots.push_back(markView(x, prog, views[i], int(i) + 1, 200));
+        dots.push_back(markView(views[i], int(i) + 1, 200));
         if (i == 1) {
             // A view marked in part and thrown away: the next one takes its number.
             BoardView thrown =
@@ -110,8 +108,8 @@ TEST_F(Dotboard, CalibratesTheCameraFromFiveViewsAndWritesTheFile)
             show(thrown.frame);
             std::string words = clickWords(1, 8, 8);
             for (int k = 0; k < 3; k++) words += bandWords(bandAround(thrown.centres, k, 0));
-            ASSERT_TRUE(x.xdotool(words + clickWords(3, 8, 8)));
-            ASSERT_TRUE(waitForOutput(prog, kHelpWithFrames, 30.0, 3)) << prog.output();
+            ASSERT_TRUE(x().xdotool(words + clickWords(3, 8, 8)));
+            ASSERT_TRUE(waitForCount(prog, kHelpWithFrames, 3, 30.0)) << prog.output();
         }
     }
     for (size_t i = 0; i < views.size(); i++)
@@ -121,13 +119,13 @@ TEST_F(Dotboard, CalibratesTheCameraFromFiveViewsAndWritesTheFile)
         }
 
     // The fit, then the five check views.
-    ASSERT_TRUE(x.xdotool(clickWords(3, 8, 8)));
-    ASSERT_TRUE(waitForOutput(prog, checkingHelp(5), 120.0)) << prog.output();
+    ASSERT_TRUE(x().click(8, 8, 3));
+    ASSERT_TRUE(prog.waitForOutput(checkingHelp(5), 120.0)) << prog.output();
     Screenshot shot;
-    ASSERT_TRUE(waitForCheckView(x, dots[0][0], shot));
-    for (int k = 1; k <= 4; k++) ASSERT_TRUE(x.xdotool(clickWords(1, 8, 8)));
-    ASSERT_TRUE(waitForOutput(prog, "\nLeft Mouse Button: Next Step.\n", 20.0)) << prog.output();
-    ASSERT_TRUE(x.xdotool(clickWords(1, 8, 8)));
+    ASSERT_TRUE(waitForCheckView(x(), dots[0][0], shot));
+    for (int k = 1; k <= 4; k++) ASSERT_TRUE(x().click(8, 8, 1));
+    ASSERT_TRUE(prog.waitForOutput("\nLeft Mouse Button: Next Step.\n", 20.0)) << prog.output();
+    ASSERT_TRUE(x().click(8, 8, 1));
     ASSERT_EQ(0, prog.wait(300.0)) << prog.output() << prog.errorOutput();
     const std::string out = prog.output();
 
@@ -172,7 +170,7 @@ TEST_F(Dotboard, CalibratesTheCameraFromFiveViewsAndWritesTheFile)
     EXPECT_NEAR(cam.dist_factor[2], f, 2.0);
 
     MVParam got;
-    ASSERT_EQ(0, mvParamLoad((work_ + "/camera.dat").c_str(), 1, &got));
+    ASSERT_EQ(0, mvParamLoad((workdir() + "/camera.dat").c_str(), 1, &got));
     EXPECT_EQ(640, got.xsize);
     EXPECT_EQ(480, got.ysize);
     EXPECT_NEAR(x0, got.dist_factor[0], 1e-6);
@@ -240,28 +238,26 @@ TEST_F(Dotboard, OneFrameMarkedEveryWayEndsWithoutAFile)
     const BoardView view = renderBoardView(cam, calibBoard(), 25, -20, 5, 0, 0, 400);
     show(view.frame);
 
-    XSession x;
-    ASSERT_TRUE(x.ok());
-    Program prog(exe("dotboard"), work_, env(x), "40\n300\n-7\n200\nabc\n");
-    ASSERT_TRUE(x.waitForWindow(30.0)) << prog.output() << prog.errorOutput();
-    ASSERT_TRUE(waitForOutput(prog, kHelpStart, 10.0)) << prog.output();
+    Program &prog = startAnswered("dotboard", "40\n300\n-7\n200\nabc\n");
+    ASSERT_TRUE(waitForWindow());
+    ASSERT_TRUE(prog.waitForOutput(kHelpStart, 10.0)) << prog.output();
 
     // Twelve presses of '2' from 200 stop at 255; typed 300 is 255, -7 is 0;
     // '1', '1', '2' from 200 give 195, and an answer that is no number keeps it.
-    ASSERT_TRUE(x.xdotool("windowfocus --sync $W key 2 2 2 2 2 2 2 2 2 2 2 2 t"));
-    ASSERT_TRUE(waitForOutput(prog, "Enter new threshold value (now = 255): \n", 10.0));
-    ASSERT_TRUE(x.key("t"));
-    ASSERT_TRUE(waitForOutput(prog, "Enter new threshold value (now = 255): \n", 10.0, 2));
-    ASSERT_TRUE(x.key("t"));
-    ASSERT_TRUE(waitForOutput(prog, "Enter new threshold value (now = 0): \n", 10.0));
-    ASSERT_TRUE(x.xdotool("windowfocus --sync $W key 1 1 2 t"));
-    ASSERT_TRUE(waitForOutput(prog, "Enter new threshold value (now = 195): \n", 10.0));
-    ASSERT_TRUE(x.xdotool("windowfocus --sync $W key 2"));
-    ASSERT_TRUE(waitForOutput(prog, "Enter new threshold value (now = 195): \n", 10.0));
+    ASSERT_TRUE(x().key("2 2 2 2 2 2 2 2 2 2 2 2 t"));
+    ASSERT_TRUE(prog.waitForOutput("Enter new threshold value (now = 255): \n", 10.0));
+    ASSERT_TRUE(x().key("t"));
+    ASSERT_TRUE(waitForCount(prog, "Enter new threshold value (now = 255): \n", 2, 10.0));
+    ASSERT_TRUE(x().key("t"));
+    ASSERT_TRUE(prog.waitForOutput("Enter new threshold value (now = 0): \n", 10.0));
+    ASSERT_TRUE(x().key("1 1 2 t"));
+    ASSERT_TRUE(prog.waitForOutput("Enter new threshold value (now = 195): \n", 10.0));
+    ASSERT_TRUE(x().key("2"));
+    ASSERT_TRUE(prog.waitForOutput("Enter new threshold value (now = 195): \n", 10.0));
 
     // Dot 0: a band dragged from inside out of the window, clamped to the frame.
-    ASSERT_TRUE(x.xdotool(clickWords(1, 8, 8)));
-    ASSERT_TRUE(waitForOutput(prog, kHelpMarking, 10.0));
+    ASSERT_TRUE(x().click(8, 8, 1));
+    ASSERT_TRUE(prog.waitForOutput(kHelpMarking, 10.0));
     const Band around = bandAround(view.centres, 0, 2);
     const Band outward{around.x0, around.y0, -40, -40};
     char words[200];
@@ -269,14 +265,14 @@ TEST_F(Dotboard, OneFrameMarkedEveryWayEndsWithoutAFile)
                   "mousemove --window $W %d %d mousedown 1 mousemove --window $W 0 0 "
                   "mousemove_relative -- -40 -40",
                   outward.x0, outward.y0);
-    ASSERT_TRUE(x.xdotool(words));
+    ASSERT_TRUE(x().xdotool(words));
     // While the band is open it shows the band binarised: the dot white, the
     // paper black, the frame beyond the band as it is.
     const Point2 c0 = view.centres[0], c7 = view.centres[7];
     Screenshot shot;
     bool band_shown = false;
     for (int tries = 0; tries < 50 && !band_shown; tries++) {
-        band_shown = x.screenshotWindow(shot) && shot.at(1, 1)[0] == 0 && shot.at(1, 1)[1] == 0;
+        band_shown = x().screenshotWindow(shot) && shot.at(1, 1)[0] == 0 && shot.at(1, 1)[1] == 0;
         if (!band_shown) std::this_thread::sleep_for(std::chrono::milliseconds(100));
     }
     ASSERT_TRUE(band_shown) << "no binarised band";
@@ -290,8 +286,8 @@ TEST_F(Dotboard, OneFrameMarkedEveryWayEndsWithoutAFile)
     EXPECT_GT(beyond[0], 200);
     const unsigned char *other = shot.at(int(c7.x), int(c7.y)); // dot 7, outside the band
     EXPECT_LT(other[0], 60);
-    ASSERT_TRUE(x.xdotool("mouseup 1"));
-    ASSERT_TRUE(waitForOutput(prog, " # 1/24\n", 10.0));
+    ASSERT_TRUE(x().xdotool("mouseup 1"));
+    ASSERT_TRUE(prog.waitForOutput(" # 1/24\n", 10.0));
 
     std::vector<Point2> dots(24);
     ASSERT_TRUE(bandDot(view.frame, outward, 200, &dots[0]));
@@ -309,12 +305,12 @@ TEST_F(Dotboard, OneFrameMarkedEveryWayEndsWithoutAFile)
     }
     // After the last dot a press opens no band; the release keeps the frame.
     clicks += bandWords(bandAround(view.centres, 5, 0));
-    ASSERT_TRUE(x.xdotool(clicks));
-    ASSERT_TRUE(waitForOutput(prog, dotListing(1, dots, 6), 30.0)) << prog.output();
+    ASSERT_TRUE(x().xdotool(clicks));
+    ASSERT_TRUE(prog.waitForOutput(dotListing(1, dots, 6), 30.0)) << prog.output();
 
-    ASSERT_TRUE(x.xdotool(clickWords(3, 8, 8)));
-    ASSERT_TRUE(waitForOutput(prog, checkingHelp(1), 60.0)) << prog.output();
-    ASSERT_TRUE(x.xdotool(clickWords(1, 8, 8)));
+    ASSERT_TRUE(x().click(8, 8, 3));
+    ASSERT_TRUE(prog.waitForOutput(checkingHelp(1), 60.0)) << prog.output();
+    ASSERT_TRUE(x().click(8, 8, 1));
     ASSERT_EQ(0, prog.wait(30.0)) << prog.output() << prog.errorOutput();
 
     const std::string out = prog.output();
@@ -324,17 +320,15 @@ TEST_F(Dotboard, OneFrameMarkedEveryWayEndsWithoutAFile)
     EXPECT_EQ(std::string::npos, out.find(" # 25/24")) << out;
     EXPECT_EQ(std::string::npos, out.find("-- loop:")) << out;
     EXPECT_EQ(std::string::npos, out.find("Fielname: ")) << out;
-    EXPECT_TRUE(fs::is_empty(work_));
+    EXPECT_TRUE(fs::is_empty(workdir()));
 }
 
 TEST_F(Dotboard, RightClickBeforeAnyGrabQuits)
 {
     show(makeFrame(640, 480, gray(180)));
-    XSession x;
-    ASSERT_TRUE(x.ok());
-    Program prog(exe("dotboard"), work_, env(x), "40\n");
-    ASSERT_TRUE(x.waitForWindow(30.0)) << prog.output() << prog.errorOutput();
-    ASSERT_TRUE(x.xdotool(clickWords(3, 100, 100)));
+    Program &prog = startAnswered("dotboard", "40\n");
+    ASSERT_TRUE(waitForWindow());
+    ASSERT_TRUE(x().click(100, 100, 3));
     ASSERT_EQ(0, prog.wait(20.0)) << prog.output() << prog.errorOutput();
     const std::string out = prog.output();
     const size_t help = out.find(kHelpStart);
@@ -352,6 +346,11 @@ struct SpacingCase {
     bool runs;
 };
 
+void PrintTo(const SpacingCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
+
 class DotboardSpacing : public CalibProgramTest,
                         public ::testing::WithParamInterface<SpacingCase> {};
 
@@ -359,12 +358,10 @@ TEST_P(DotboardSpacing, AsksUntilAPositiveNumber)
 {
     const SpacingCase &c = GetParam();
     show(makeFrame(640, 480, gray(180)));
-    XSession x;
-    ASSERT_TRUE(x.ok());
-    Program prog(exe("dotboard"), work_, env(x), c.input);
+    Program &prog = startAnswered("dotboard", c.input);
     if (c.runs) {
-        ASSERT_TRUE(x.waitForWindow(30.0)) << prog.output() << prog.errorOutput();
-        ASSERT_TRUE(x.xdotool(clickWords(3, 100, 100)));
+        ASSERT_TRUE(waitForWindow());
+        ASSERT_TRUE(x().click(100, 100, 3));
     }
     ASSERT_EQ(0, prog.wait(30.0)) << prog.output() << prog.errorOutput();
     const std::string out = prog.output();
@@ -373,7 +370,7 @@ TEST_P(DotboardSpacing, AsksUntilAPositiveNumber)
     EXPECT_EQ(c.runs, out.find("Image size (x,y) = (640,480)\n") != std::string::npos) << out;
     if (!c.runs) {
         EXPECT_NE(std::string::npos, out.find("No length given.\n")) << out;
-        EXPECT_FALSE(x.waitForWindow(0.5));
+        EXPECT_FALSE(x().waitForWindow(0.5));
     }
 }
 
@@ -393,6 +390,11 @@ struct FileNameCase {
     const char *message; // printed after the prompt (nullptr: nothing)
 };
 
+void PrintTo(const FileNameCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
+
 class DotboardFileName : public CalibProgramTest,
                          public ::testing::WithParamInterface<FileNameCase> {};
 
@@ -403,17 +405,15 @@ TEST_P(DotboardFileName, WritesTheFileOnlyUnderAWholeName)
     const BoardView views[2] = {renderBoardView(cam, calibBoard(), 30, 10, 0, 0, 0, 400),
                                 renderBoardView(cam, calibBoard(), -15, -35, 8, 0, 0, 410)};
     show(views[0].frame);
-    XSession x;
-    ASSERT_TRUE(x.ok());
-    Program prog(exe("dotboard"), work_, env(x), "40\n" + c.answer);
-    ASSERT_TRUE(x.waitForWindow(30.0)) << prog.output() << prog.errorOutput();
+    Program &prog = startAnswered("dotboard", "40\n" + c.answer);
+    ASSERT_TRUE(waitForWindow());
     for (int i = 0; i < 2; i++) {
         show(views[i].frame);
-        markView(x, prog, views[i], i + 1, 200);
+        markView(views[i], i + 1, 200);
     }
-    ASSERT_TRUE(x.xdotool(clickWords(3, 8, 8)));
-    ASSERT_TRUE(waitForOutput(prog, checkingHelp(2), 120.0)) << prog.output();
-    ASSERT_TRUE(x.xdotool(clickWords(1, 8, 8) + clickWords(1, 8, 8)));
+    ASSERT_TRUE(x().click(8, 8, 3));
+    ASSERT_TRUE(prog.waitForOutput(checkingHelp(2), 120.0)) << prog.output();
+    ASSERT_TRUE(x().xdotool(clickWords(1, 8, 8) + clickWords(1, 8, 8)));
     ASSERT_EQ(0, prog.wait(300.0)) << prog.output() << prog.errorOutput();
 
     const std::string out = prog.output();
@@ -425,14 +425,14 @@ TEST_P(DotboardFileName, WritesTheFileOnlyUnderAWholeName)
         EXPECT_EQ(out.size(), prompt + 10) << out;
     }
     std::vector<std::string> files;
-    for (const auto &e : fs::directory_iterator(work_)) files.push_back(e.path().filename());
+    for (const auto &e : fs::directory_iterator(workdir())) files.push_back(e.path().filename());
     if (c.written.empty()) {
         EXPECT_TRUE(files.empty()) << files.size() << " files, first " << files[0];
     } else {
         ASSERT_EQ(1u, files.size());
         EXPECT_EQ(c.written, files[0]);
         MVParam got;
-        EXPECT_EQ(0, mvParamLoad((work_ + "/" + c.written).c_str(), 1, &got));
+        EXPECT_EQ(0, mvParamLoad((workdir() + "/" + c.written).c_str(), 1, &got));
     }
 }
 
@@ -446,5 +446,49 @@ INSTANTIATE_TEST_SUITE_P(
         FileNameCase{"unwritable", "no_such_folder/camera.dat\n", "",
                      "Camera parameter save error !!\n"}),
     [](const ::testing::TestParamInfo<FileNameCase> &info) { return info.param.name; });
+
+// The video configuration holds the command line's arguments, a blank before
+// each, in at most 511 characters; a longer command line is refused.
+struct CommandLineCase {
+    const char *name;
+    std::vector<std::string> args;
+    bool runs;
+};
+
+void PrintTo(const CommandLineCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
+
+class DotboardCommandLine : public CalibProgramTest,
+                            public ::testing::WithParamInterface<CommandLineCase> {};
+
+TEST_P(DotboardCommandLine, FitsTheVideoConfigurationOrIsRefused)
+{
+    const CommandLineCase &c = GetParam();
+    show(makeFrame(640, 480, gray(180)));
+    Program &prog = startAnswered("dotboard", "40\n", c.args);
+    if (c.runs) {
+        ASSERT_TRUE(waitForWindow());
+        ASSERT_TRUE(x().click(100, 100, 3));
+    }
+    ASSERT_EQ(0, prog.wait(30.0)) << prog.output() << prog.errorOutput();
+    const std::string out = prog.output();
+    const std::string refusal =
+        "The command line is too long for the video configuration (at most 511 characters).\n";
+    EXPECT_EQ(c.runs ? 0 : 1, countOf(out, refusal)) << out;
+    EXPECT_EQ(c.runs, out.find("Image size (x,y) = (640,480)\n") != std::string::npos) << out;
+    if (!c.runs) {
+        EXPECT_FALSE(x().waitForWindow(0.5));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Arguments, DotboardCommandLine,
+    ::testing::Values(
+        CommandLineCase{"two_arguments", {"-dev=0", "-size=640x480"}, true},
+        CommandLineCase{"just_fits", {std::string(255, 'a'), std::string(254, 'b')}, true},
+        CommandLineCase{"one_too_many", {std::string(255, 'a'), std::string(255, 'b')}, false}),
+    [](const ::testing::TestParamInfo<CommandLineCase> &info) { return info.param.name; });
 
 } // namespace

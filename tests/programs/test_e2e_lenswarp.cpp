@@ -57,6 +57,11 @@ struct ProgramName {
     const char *name;
 };
 
+void PrintTo(const ProgramName &p, std::ostream *os)
+{
+    *os << p.name;
+}
+
 class Lenswarp : public CalibProgramTest, public ::testing::WithParamInterface<ProgramName> {};
 
 TEST_P(Lenswarp, MeasuresTheDistortionFromThreeViewsAndQuitsAfterTheLastCheck)
@@ -70,11 +75,9 @@ TEST_P(Lenswarp, MeasuresTheDistortionFromThreeViewsAndQuitsAfterTheLastCheck)
     }
     show(views[0].frame);
 
-    XSession x;
-    ASSERT_TRUE(x.ok());
-    Program prog(exe(GetParam().name), work_, env(x), "40\n");
-    ASSERT_TRUE(x.waitForWindow(30.0)) << prog.output() << prog.errorOutput();
-    ASSERT_TRUE(waitForOutput(prog, kHelpStart, 10.0)) << prog.output();
+    Program &prog = startAnswered(GetParam().name, "40\n");
+    ASSERT_TRUE(waitForWindow());
+    ASSERT_TRUE(prog.waitForOutput(kHelpStart, 10.0)) << prog.output();
 
     // Escape and 't' do nothing. On a grabbed frame the patch of darkness 148
     // is no dot at 150 but one at 145; at 255 (reached and held by 26 presses
@@ -87,22 +90,22 @@ TEST_P(Lenswarp, MeasuresTheDistortionFromThreeViewsAndQuitsAfterTheLastCheck)
                         clickWords(1, int(kPatch255.x), int(kPatch255.y)) + keys("1") +
                         clickWords(1, int(kPatch254.x), int(kPatch254.y)) + clickWords(3, 8, 8) +
                         keys(repeat("1", 21));
-    ASSERT_TRUE(x.xdotool(words));
-    ASSERT_TRUE(waitForOutput(prog, kHelpStart, 20.0, 2)) << prog.output();
+    ASSERT_TRUE(x().xdotool(words));
+    ASSERT_TRUE(waitForCount(prog, kHelpStart, 2, 20.0)) << prog.output();
 
     std::vector<std::vector<Point2>> dots;
     for (size_t i = 0; i < views.size(); i++) {
         show(views[i].frame);
-        dots.push_back(markView(x, prog, views[i], int(i) + 1, 150));
+        dots.push_back(markView(views[i], int(i) + 1, 150));
     }
-    ASSERT_TRUE(x.xdotool(clickWords(3, 8, 8)));
-    ASSERT_TRUE(waitForOutput(prog, "   1/3.\n-----------\n", 120.0)) << prog.output();
-    ASSERT_TRUE(x.xdotool(clickWords(1, 8, 8)));
-    ASSERT_TRUE(waitForOutput(prog, "   2/3.\n", 10.0)) << prog.output();
-    ASSERT_TRUE(x.xdotool(clickWords(1, 8, 8)));
-    ASSERT_TRUE(waitForOutput(prog, "\nLeft Mouse Button: Quit.\n", 10.0)) << prog.output();
+    ASSERT_TRUE(x().click(8, 8, 3));
+    ASSERT_TRUE(prog.waitForOutput("   1/3.\n-----------\n", 120.0)) << prog.output();
+    ASSERT_TRUE(x().click(8, 8, 1));
+    ASSERT_TRUE(prog.waitForOutput("   2/3.\n", 10.0)) << prog.output();
+    ASSERT_TRUE(x().click(8, 8, 1));
+    ASSERT_TRUE(prog.waitForOutput("\nLeft Mouse Button: Quit.\n", 10.0)) << prog.output();
     EXPECT_TRUE(prog.running());
-    ASSERT_TRUE(x.xdotool(clickWords(1, 8, 8)));
+    ASSERT_TRUE(x().click(8, 8, 1));
     ASSERT_EQ(0, prog.wait(30.0)) << prog.output() << prog.errorOutput();
 
     const std::string out = prog.output();
@@ -130,7 +133,7 @@ TEST_P(Lenswarp, MeasuresTheDistortionFromThreeViewsAndQuitsAfterTheLastCheck)
     EXPECT_EQ(std::string::npos, out.find("Input the length")) << out;
     EXPECT_EQ(std::string::npos, out.find("-- loop:")) << out;
     EXPECT_EQ(std::string::npos, out.find("Fielname")) << out;
-    EXPECT_TRUE(fs::is_empty(work_));
+    EXPECT_TRUE(fs::is_empty(workdir()));
 
     double x0 = NAN, y0 = NAN, f = NAN;
     std::sscanf(out.c_str() + out.find("Center X: "),
@@ -148,5 +151,50 @@ INSTANTIATE_TEST_SUITE_P(Programs, Lenswarp,
                          [](const ::testing::TestParamInfo<ProgramName> &info) {
                              return std::string(info.param.name);
                          });
+
+// lenswarp's video configuration holds at most 255 characters of the
+// command line; lenswarp_ds does not read its command line.
+struct CommandLineCase {
+    const char *name;
+    const char *program;
+    std::vector<std::string> args;
+    bool runs;
+};
+
+void PrintTo(const CommandLineCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
+
+class LenswarpCommandLine : public CalibProgramTest,
+                            public ::testing::WithParamInterface<CommandLineCase> {};
+
+TEST_P(LenswarpCommandLine, FitsTheVideoConfigurationOrIsRefused)
+{
+    const CommandLineCase &c = GetParam();
+    show(makeFrame(640, 480, gray(180)));
+    Program &prog = startAnswered(c.program, "", c.args);
+    if (c.runs) {
+        ASSERT_TRUE(waitForWindow());
+        ASSERT_TRUE(x().click(100, 100, 3));
+    }
+    ASSERT_EQ(0, prog.wait(30.0)) << prog.output() << prog.errorOutput();
+    const std::string out = prog.output();
+    const std::string refusal =
+        "The command line is too long for the video configuration (at most 255 characters).\n";
+    EXPECT_EQ(c.runs ? 0 : 1, countOf(out, refusal)) << out;
+    EXPECT_EQ(c.runs, out.find("Image size (x,y) = (640,480)\n") != std::string::npos) << out;
+    if (!c.runs) {
+        EXPECT_FALSE(x().waitForWindow(0.5));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Arguments, LenswarpCommandLine,
+    ::testing::Values(
+        CommandLineCase{"lenswarp_just_fits", "lenswarp", {std::string(254, 'a')}, true},
+        CommandLineCase{"lenswarp_one_too_many", "lenswarp", {std::string(255, 'a')}, false},
+        CommandLineCase{"lenswarp_ds_ignores_it", "lenswarp_ds", {std::string(1000, 'a')}, true}),
+    [](const ::testing::TestParamInfo<CommandLineCase> &info) { return info.param.name; });
 
 } // namespace
