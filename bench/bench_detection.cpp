@@ -8,10 +8,10 @@
 #include <map>
 #include <random>
 #include <string>
-#include <unistd.h>
 #include <vector>
 
 #include "frame_render.h"
+#include "image_files.h"
 
 namespace {
 
@@ -56,10 +56,9 @@ bool load_patterns()
     loaded = 0;
     MVParam cam = testCamera(640, 480);
     mvInitCparam(&cam);
-    char path[] = "/tmp/mvbenchpattXXXXXX";
-    int fd = mkstemp(path);
-    if (fd < 0) return false;
-    close(fd);
+    TempDir dir;
+    const std::string file = dir.File("patt");
+    const char *path = file.c_str();
     for (int i = 0; i < kPatterns; i++) {
         Frame f = makeFrame(640, 480, gray(215));
         double trans[3][4];
@@ -74,7 +73,6 @@ bool load_patterns()
         if (mvSavePatt(f.data(), &info[0], path) < 0 || mvLoadPatt(path) < 0) break;
         loaded++;
     }
-    std::remove(path);
     return loaded == kPatterns;
 }
 

@@ -2,7 +2,9 @@
 #   - a library is built once as objects, then packed as a static library
 #     (target <name>, file lib<name>.a) and a shared library (target
 #     <name>_shared, file lib<name>.so) with the same exported symbols;
-#   - debug builds add a trailing "d" to every file name (libMV32d.so, cubeshowd).
+#   - debug builds add a trailing "d" to every file name (libMV32d.so, cubeshowd);
+#   - its internal headers are reached through the INTERFACE target <name>_internal,
+#     which only the tests that call one of its stages link.
 
 # mv_add_library(<name> SOURCES <files...> [LINK <targets...>] [SYSTEM_LIBS <libs...>])
 function(mv_add_library name)
@@ -10,11 +12,10 @@ function(mv_add_library name)
   add_library(${name}_objects OBJECT ${ARG_SOURCES})
   target_include_directories(${name}_objects
     PUBLIC ${PROJECT_SOURCE_DIR}/include
-    PRIVATE ${CMAKE_CURRENT_SOURCE_DIR} ${PROJECT_SOURCE_DIR}/platform)
+    PRIVATE ${CMAKE_CURRENT_SOURCE_DIR})
   target_compile_definitions(${name}_objects PRIVATE MV_BUILDING_LIBRARY)
-  foreach(dep ${ARG_LINK})
-    target_include_directories(${name}_objects PRIVATE $<TARGET_PROPERTY:${dep},INTERFACE_INCLUDE_DIRECTORIES>)
-  endforeach()
+  # Include paths and definitions of what the library uses (objects link nothing).
+  target_link_libraries(${name}_objects PRIVATE ${ARG_LINK} ${ARG_SYSTEM_LIBS})
 
   add_library(${name} STATIC $<TARGET_OBJECTS:${name}_objects>)
   add_library(${name}_shared SHARED $<TARGET_OBJECTS:${name}_objects>)
@@ -30,8 +31,10 @@ function(mv_add_library name)
     target_link_libraries(${name} PUBLIC ${ARG_SYSTEM_LIBS})
     target_link_libraries(${name}_shared PUBLIC ${ARG_SYSTEM_LIBS})
   endif()
-  # Internal headers of the library, for its own tests.
-  set_property(GLOBAL APPEND PROPERTY MV_INTERNAL_INCLUDES ${CMAKE_CURRENT_SOURCE_DIR})
+  # Internal headers of the library, for the tests that reach one of its stages.
+  add_library(${name}_internal INTERFACE)
+  target_include_directories(${name}_internal INTERFACE ${CMAKE_CURRENT_SOURCE_DIR})
+  target_link_libraries(${name}_internal INTERFACE ${name})
 endfunction()
 
 # mv_add_program(<name> SOURCES <files...> LINK <static library targets...>)
@@ -44,12 +47,17 @@ function(mv_add_program name)
     RUNTIME_OUTPUT_DIRECTORY ${MV_BIN_DIR})
 endfunction()
 
-# mv_add_subdirectories(): adds every subfolder of the current source folder
-# that has a CMakeLists.txt, in name order (one per program, tool or layer).
+# mv_add_subdirectories([EXCEPT <names...>]): adds every subfolder of the current
+# source folder that has a CMakeLists.txt, in name order (one per program, tool,
+# layer or test group), but the ones named after EXCEPT.
 function(mv_add_subdirectories)
+  cmake_parse_arguments(ARG "" "" "EXCEPT" ${ARGN})
   file(GLOB subdirs LIST_DIRECTORIES true RELATIVE ${CMAKE_CURRENT_SOURCE_DIR} ${CMAKE_CURRENT_SOURCE_DIR}/*)
   list(SORT subdirs)
   foreach(sub ${subdirs})
+    if(sub IN_LIST ARG_EXCEPT)
+      continue()
+    endif()
     if(IS_DIRECTORY ${CMAKE_CURRENT_SOURCE_DIR}/${sub} AND EXISTS ${CMAKE_CURRENT_SOURCE_DIR}/${sub}/CMakeLists.txt)
       add_subdirectory(${sub})
     endif()

@@ -10,9 +10,8 @@
 #ifndef MV_FRAME_GRABBER_H
 #define MV_FRAME_GRABBER_H
 
+#include <MV/com.h>
 #include <MV/config.h>
-
-#include "dshow/dshow.h"
 
 // An owned heap copy of a string, or no text.
 class MV_API SmartString {

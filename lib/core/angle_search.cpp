@@ -2,6 +2,8 @@
 // for a fixed translation.
 #include <MV/mv.h>
 
+#include "vec3.h"
+
 #include <cmath>
 
 namespace {
@@ -78,7 +80,7 @@ void compose(double q[3][4], double rot[3][3], double trans[3], double result[3]
     for (int j = 0; j < 3; j++) {
         for (int i = 0; i < 3; i++)
             result[j][i] = q[j][0] * rot[0][i] + q[j][1] * rot[1][i] + q[j][2] * rot[2][i];
-        result[j][3] = q[j][0] * trans[0] + q[j][1] * trans[1] + q[j][2] * trans[2] + q[j][3];
+        result[j][3] = mvVec3Dot(q[j], trans) + q[j][3];
     }
 }
 
@@ -89,14 +91,9 @@ double projectionError(double combo[3][4], double pos3d[][3], double pos2d[][2],
 {
     double err = 0.0;
     for (int i = 0; i < num; i++) {
-        double h = combo[2][0] * pos3d[i][0] + combo[2][1] * pos3d[i][1] +
-                   combo[2][2] * pos3d[i][2] + combo[2][3];
-        double x = (combo[0][0] * pos3d[i][0] + combo[0][1] * pos3d[i][1] +
-                    combo[0][2] * pos3d[i][2] + combo[0][3]) /
-                   h;
-        double y = (combo[1][0] * pos3d[i][0] + combo[1][1] * pos3d[i][1] +
-                    combo[1][2] * pos3d[i][2] + combo[1][3]) /
-                   h;
+        double h = mvVec3Dot(combo[2], pos3d[i]) + combo[2][3];
+        double x = (mvVec3Dot(combo[0], pos3d[i]) + combo[0][3]) / h;
+        double y = (mvVec3Dot(combo[1], pos3d[i]) + combo[1][3]) / h;
         double dx = pos2d[i][0] - x;
         double dy = pos2d[i][1] - y;
         err += dx * dx + dy * dy;

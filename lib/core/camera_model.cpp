@@ -3,19 +3,9 @@
 #include <MV/matrix.h>
 #include <MV/param.h>
 
-#include "camera_model_internal.h"
+#include "vec3.h"
 
 #include <cmath>
-
-double mvNorm3(double a, double b, double c)
-{
-    return std::sqrt(a * a + b * b + c * c);
-}
-
-double mvDot3(double a, double b, double c, double d, double e, double f)
-{
-    return a * d + b * e + c * f;
-}
 
 extern "C" {
 

@@ -58,19 +58,11 @@ int detect(const unsigned char *image, int thresh, MVMarkerInfo **marker_info, i
         applyConfidenceRule(records, mvLastMarkerNum);
         mvHistoryUpdate(mvMarkerHistory, &mvMarkerHistoryNum, records, &mvLastMarkerNum);
     } else if (with_history) {
-        // One history per image of the pair; it holds exactly the markers
-        // identified in that image's previous frame.
+        // One history per image of the pair.
         int h = side ? 1 : 0;
         mvHistoryCarryOver(mvsMarkerHistory[h], mvsMarkerHistoryNum[h], records, mvLastMarkerNum);
         applyConfidenceRule(records, mvLastMarkerNum);
-        int num = 0;
-        for (int i = 0; i < mvLastMarkerNum && num < MV_MAX_HISTORY; i++) {
-            if (records[i].id < 0) continue;
-            mvsMarkerHistory[h][num].info = records[i];
-            mvsMarkerHistory[h][num].age = 1;
-            num++;
-        }
-        mvsMarkerHistoryNum[h] = num;
+        mvsHistoryStore(mvsMarkerHistory[h], &mvsMarkerHistoryNum[h], records, mvLastMarkerNum);
     } else {
         applyConfidenceRule(records, mvLastMarkerNum);
     }
@@ -176,6 +168,19 @@ void mvHistoryUpdate(MVTrackedMarker *history, int *history_num, MVMarkerInfo *r
         }
         if (!seen) records[(*record_num)++] = history[e].info;
     }
+}
+
+void mvsHistoryStore(MVTrackedMarker *history, int *history_num, const MVMarkerInfo *records,
+                     int record_num)
+{
+    int num = 0;
+    for (int i = 0; i < record_num && num < MV_MAX_HISTORY; i++) {
+        if (records[i].id < 0) continue;
+        history[num].info = records[i];
+        history[num].age = 1;
+        num++;
+    }
+    *history_num = num;
 }
 
 MV_API int mvDetectMarker(const unsigned char *image, int thresh, MVMarkerInfo **marker_info,

@@ -39,6 +39,11 @@ void mvHistoryCarryOver(const MVTrackedMarker *history, int history_num, MVMarke
 // (never above MV_MAX_MARKERS).
 void mvHistoryUpdate(MVTrackedMarker *history, int *history_num, MVMarkerInfo *records,
                      int *record_num);
+// The stereo form of the update: the history becomes exactly the identified
+// records of this frame (the first MV_MAX_HISTORY of them), each of age 1; the
+// records are left as they are.
+void mvsHistoryStore(MVTrackedMarker *history, int *history_num, const MVMarkerInfo *records,
+                     int record_num);
 }
 
 #endif

@@ -5,6 +5,7 @@
 
 #include "initial_rotation_internal.h"
 #include "marker_pose_internal.h"
+#include "vec3.h"
 
 #include <cmath>
 
@@ -77,11 +78,6 @@ bool turnInPlane(const double v_in[3], const double n_in[3], double ca, double p
     return true;
 }
 
-double dot3(const double a[3], const double b[3])
-{
-    return a[0] * b[0] + a[1] * b[1] + a[2] * b[2];
-}
-
 } // namespace
 
 int mvInitRotOrientAxis(double dir[3], double st[2], double ed[2], double cpara[3][4])
@@ -101,20 +97,17 @@ int mvInitRotOrientAxis(double dir[3], double st[2], double ed[2], double cpara[
     const double ray[3] = {10.0 * st[0], 10.0 * st[1], 10.0};
     for (int j = 0; j < 3; j++) {
         const double *row = inv->values + j * 3;
-        world[0][j] = row[0] * ray[0] + row[1] * ray[1] + row[2] * ray[2];
+        world[0][j] = mvVec3Dot(row, ray);
         world[1][j] = world[0][j] + dir[j];
     }
     mvMatrixFree(inv);
 
     double camera[2][2];
     for (int k = 0; k < 2; k++) {
-        double h =
-            cpara[2][0] * world[k][0] + cpara[2][1] * world[k][1] + cpara[2][2] * world[k][2];
+        double h = mvVec3Dot(cpara[2], world[k]);
         if (h == 0.0) return -1;
-        camera[k][0] =
-            (cpara[0][0] * world[k][0] + cpara[0][1] * world[k][1] + cpara[0][2] * world[k][2]) / h;
-        camera[k][1] =
-            (cpara[1][0] * world[k][0] + cpara[1][1] * world[k][1] + cpara[1][2] * world[k][2]) / h;
+        camera[k][0] = mvVec3Dot(cpara[0], world[k]) / h;
+        camera[k][1] = mvVec3Dot(cpara[1], world[k]) / h;
     }
 
     double v[2] = {ed[0] - st[0], ed[1] - st[1]};
@@ -130,24 +123,25 @@ int mvInitRotOrthogonalize(double wdir[3][3])
 {
     const double *a = wdir[0];
     const double *b = wdir[1];
-    double n[3] = {a[1] * b[2] - a[2] * b[1], a[2] * b[0] - a[0] * b[2], a[0] * b[1] - a[1] * b[0]};
-    double len = std::sqrt(n[0] * n[0] + n[1] * n[1] + n[2] * n[2]);
+    double n[3];
+    mvVec3Cross(a, b, n);
+    double len = mvVec3Norm(n);
     if (len == 0.0) return -1;
     n[0] /= len;
     n[1] /= len;
     n[2] /= len;
 
-    double cb = std::fabs(dot3(a, b));
+    double cb = std::fabs(mvVec3Dot(a, b));
     double ca = (std::sqrt(cb + 1.0) + std::sqrt(1.0 - cb)) * 0.5;
 
     double p_plus[3], p_minus[3], q_plus[3], q_minus[3];
     if (!turnInPlane(a, n, ca, p_plus, p_minus)) return -1;
     if (!turnInPlane(b, n, ca, q_plus, q_minus)) return -1;
 
-    double e1 = std::fabs(dot3(p_plus, q_plus));
-    double e2 = std::fabs(dot3(p_plus, q_minus));
-    double e3 = std::fabs(dot3(p_minus, q_plus));
-    double e4 = std::fabs(dot3(p_minus, q_minus));
+    double e1 = std::fabs(mvVec3Dot(p_plus, q_plus));
+    double e2 = std::fabs(mvVec3Dot(p_plus, q_minus));
+    double e3 = std::fabs(mvVec3Dot(p_minus, q_plus));
+    double e4 = std::fabs(mvVec3Dot(p_minus, q_minus));
     // Of equal values the later pair wins.
     const double *p, *q;
     if (e1 < e2 && e1 < e3 && e1 < e4) {
@@ -177,14 +171,15 @@ extern "C" MV_API int mvGetInitRot(MVMarkerInfo *marker_info, double cpara[3][4]
     for (int i = 0; i < 2; i++) {
         const double *l1 = marker_info->line[mvModelCorner(i, dir)];
         const double *l2 = marker_info->line[mvModelCorner(i + 2, dir)];
-        double w1 = l1[0] * l2[1] - l2[0] * l1[1];
-        double w2 = l1[1] * l2[2] - l2[1] * l1[2];
-        double w3 = l1[2] * l2[0] - l2[2] * l1[0];
+        // The vanishing point of the two edge lines, in homogeneous image coordinates.
+        double w[3];
+        mvVec3Cross(l1, l2, w);
+        const double w1 = w[2], w2 = w[0], w3 = w[1];
         double d[3] = {w2 * cpara[1][1] - w3 * cpara[0][1] +
                            w1 * (cpara[0][1] * cpara[1][2] - cpara[0][2] * cpara[1][1]),
                        w3 * cpara[0][0] - w1 * cpara[0][0] * cpara[1][2],
                        w1 * cpara[0][0] * cpara[1][1]};
-        double len = std::sqrt(d[0] * d[0] + d[1] * d[1] + d[2] * d[2]);
+        double len = mvVec3Norm(d);
         // Two coincident edge lines have no vanishing point.
         if (!(len > 0.0)) return -1;
         wdir[i][0] = d[0] / len;
@@ -200,10 +195,9 @@ extern "C" MV_API int mvGetInitRot(MVMarkerInfo *marker_info, double cpara[3][4]
         return -1;
     if (mvInitRotOrthogonalize(wdir) < 0) return -1;
 
-    double z[3] = {wdir[0][1] * wdir[1][2] - wdir[0][2] * wdir[1][1],
-                   wdir[0][2] * wdir[1][0] - wdir[0][0] * wdir[1][2],
-                   wdir[0][0] * wdir[1][1] - wdir[0][1] * wdir[1][0]};
-    double zl = std::sqrt(z[0] * z[0] + z[1] * z[1] + z[2] * z[2]);
+    double z[3];
+    mvVec3Cross(wdir[0], wdir[1], z);
+    double zl = mvVec3Norm(z);
     wdir[2][0] = z[0] / zl;
     wdir[2][1] = z[1] / zl;
     wdir[2][2] = z[2] / zl;

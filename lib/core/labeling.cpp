@@ -3,6 +3,7 @@
 #include <MV/mv.h>
 
 #include "labeling_internal.h"
+#include "malloc_error.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -89,40 +90,52 @@ void rowFlags(const unsigned char *frame_row, int gw, int step, int thr3, uint8_
     std::memset(dark + gw - 1, 0, 9);
 }
 
-template <bool Debug>
-int16_t *labelingPass(unsigned char *image, int thresh, int *label_num, int **area, double **pos,
-                      int **clip, int **label_ref, int side)
+// Grid of the frame for the current processing mode; false when the label
+// image of a set cannot hold it.
+bool gridFits(int *gw, int *gh)
 {
-    MVLabelSet *set = mvLabelSetOf(side);
-    int gw, gh;
-    mvLabelGridSize(&gw, &gh);
-    if (gw < 0 || gh < 0 || gw > MV_LABEL_MAX_DIM || gh > MV_LABEL_MAX_DIM ||
-        static_cast<long long>(gw) * gh > MV_LABEL_MAX_CELLS)
-        return nullptr;
-    const bool left = side != 0;
-    const int step = mvImageProcMode == 1 ? 2 : 1;
+    mvLabelGridSize(gw, gh);
+    return *gw >= 0 && *gh >= 0 && *gw <= MV_LABEL_MAX_DIM && *gh <= MV_LABEL_MAX_DIM &&
+           static_cast<long long>(*gw) * *gh <= MV_LABEL_MAX_CELLS;
+}
 
-    unsigned char *dbg = nullptr;
-    if (Debug) {
-        unsigned char *&buf = left ? mvImageL : mvImageR;
-        size_t &cells = left ? g_debug_cells_left : g_debug_cells_right;
-        if (buf == nullptr) {
-            size_t full = static_cast<size_t>(mvImXsize > 0 ? mvImXsize : 0) *
-                          static_cast<size_t>(mvImYsize > 0 ? mvImYsize : 0);
-            if (full < static_cast<size_t>(gw) * gh) full = static_cast<size_t>(gw) * gh;
-            buf = static_cast<unsigned char *>(std::malloc(full * 4 > 0 ? full * 4 : 4));
-            if (buf == nullptr) {
-                std::printf("malloc error!!\n");
-                std::exit(1);
-            }
-            cells = full;
-            std::memset(buf, 0, static_cast<size_t>(gw) * gh * 4);
-            if (left) mvImage = buf;
-        }
-        // A buffer sized for an earlier, smaller frame is left alone.
-        if (cells >= static_cast<size_t>(gw) * gh) dbg = buf;
+// The debug image of a side, made on its first debug labeling (cleared over the
+// grid) and kept from then on; nullptr while it is too small for this grid.
+unsigned char *debugBuffer(bool left, int gw, int gh)
+{
+    unsigned char *&buf = left ? mvImageL : mvImageR;
+    size_t &cells = left ? g_debug_cells_left : g_debug_cells_right;
+    const size_t grid = static_cast<size_t>(gw) * gh;
+    if (buf == nullptr) {
+        size_t full = static_cast<size_t>(mvImXsize > 0 ? mvImXsize : 0) *
+                      static_cast<size_t>(mvImYsize > 0 ? mvImYsize : 0);
+        if (full < grid) full = grid;
+        buf = static_cast<unsigned char *>(std::malloc(full * 4 > 0 ? full * 4 : 4));
+        if (buf == nullptr) mvMallocErrorExit();
+        cells = full;
+        std::memset(buf, 0, grid * 4);
+        if (left) mvImage = buf;
     }
+    // A buffer sized for an earlier, smaller frame is left alone.
+    return cells >= grid ? buf : nullptr;
+}
 
+// Three times the threshold, kept within the range of a pixel's byte sum.
+int sumThreshold(int thresh)
+{
+    long long t3 = 3LL * thresh;
+    if (t3 < -1) t3 = -1;
+    if (t3 > 765) t3 = 765;
+    return static_cast<int>(t3);
+}
+
+// The raster scan: provisional labels into the set's label image, joined
+// classes into label_ref, one accumulator per provisional label. Returns the
+// number of provisional labels, or -1 when they run out (the scan stops there).
+template <bool Debug>
+int scanGrid(const unsigned char *image, int thr3, int gw, int gh, int step, unsigned char *dbg,
+             MVLabelSet *set)
+{
     int16_t *const img = set->label_image;
     int32_t *const ref = set->label_ref;
     MVLabelAccum *const acc = set->accum;
@@ -138,16 +151,9 @@ int16_t *labelingPass(unsigned char *image, int thresh, int *label_num, int **ar
         }
     }
 
-    long long t3 = 3LL * thresh;
-    if (t3 < -1) t3 = -1;
-    if (t3 > 765) t3 = 765;
-    const int thr3 = static_cast<int>(t3);
-
     int count = 0;
-    set->provisional_num = 0;
     uint8_t *const dark = g_row_dark;
     const size_t frame_row_bytes = static_cast<size_t>(mvImXsize) * 4;
-
     for (int j = 1; j < gh - 1 && gw >= 3; j++) {
         rowFlags(image + static_cast<size_t>(j) * step * frame_row_bytes, gw, step, thr3, dark);
         int16_t *const row = img + static_cast<size_t>(j) * gw;
@@ -227,7 +233,7 @@ int16_t *labelingPass(unsigned char *image, int thresh, int *label_num, int **ar
                 } else {
                     if (count >= MV_LABEL_MAX_LABELS - 1) {
                         set->provisional_num = count;
-                        return nullptr;
+                        return -1;
                     }
                     l = ++count;
                     ref[l - 1] = l;
@@ -245,10 +251,13 @@ int16_t *labelingPass(unsigned char *image, int thresh, int *label_num, int **ar
             i++;
         }
     }
-    set->provisional_num = count;
+    return count;
+}
 
-    // Every entry to its representative, then representatives to final labels in
-    // the order of their first cells.
+// Every provisional label to its class representative, then representatives to
+// final labels 1.. in the order of their first cells. Returns the final count.
+int resolveClasses(int32_t *ref, int count)
+{
     for (int k = 1; k <= count; k++) {
         const int p = ref[k - 1];
         if (p != k) ref[k - 1] = ref[p - 1];
@@ -258,10 +267,15 @@ int16_t *labelingPass(unsigned char *image, int thresh, int *label_num, int **ar
         if (ref[k - 1] == k) ref[k - 1] = ++num;
         else ref[k - 1] = ref[ref[k - 1] - 1];
     }
-    set->label_num = num;
-    *label_num = num;
-    if (num == 0) return img;
+    return num;
+}
 
+// Area, centroid and bounding box of the num final labels from the
+// accumulators of the count provisional ones.
+void fillTables(MVLabelSet *set, int count, int num, int gw, int gh)
+{
+    const int32_t *const ref = set->label_ref;
+    const MVLabelAccum *const acc = set->accum;
     for (int f = 0; f < num; f++) {
         set->area[f] = 0;
         set->pos[f][0] = 0.0;
@@ -287,12 +301,34 @@ int16_t *labelingPass(unsigned char *image, int thresh, int *label_num, int **ar
         set->pos[f][0] /= set->area[f];
         set->pos[f][1] /= set->area[f];
     }
+}
+
+template <bool Debug>
+int16_t *labelingPass(unsigned char *image, int thresh, int *label_num, int **area, double **pos,
+                      int **clip, int **label_ref, int side)
+{
+    MVLabelSet *set = mvLabelSetOf(side);
+    int gw, gh;
+    if (!gridFits(&gw, &gh)) return nullptr;
+    unsigned char *dbg = Debug ? debugBuffer(side != 0, gw, gh) : nullptr;
+    const int step = mvImageProcMode == 1 ? 2 : 1;
+
+    set->provisional_num = 0;
+    const int count = scanGrid<Debug>(image, sumThreshold(thresh), gw, gh, step, dbg, set);
+    if (count < 0) return nullptr;
+    set->provisional_num = count;
+
+    const int num = resolveClasses(set->label_ref, count);
+    set->label_num = num;
+    *label_num = num;
+    if (num == 0) return set->label_image;
+    fillTables(set, count, num, gw, gh);
 
     *area = set->area;
     *pos = &set->pos[0][0];
     *clip = &set->clip[0][0];
     *label_ref = set->label_ref;
-    return img;
+    return set->label_image;
 }
 
 } // namespace

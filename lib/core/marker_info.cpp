@@ -2,10 +2,8 @@
 // fitting a line to each edge of the border (in ideal image coordinates),
 // intersecting neighbouring lines into sub-pixel corners and identifying the
 // picture inside.
+#include "malloc_error.h"
 #include "marker_info_internal.h"
-
-#include <cstdio>
-#include <cstdlib>
 
 namespace {
 
@@ -18,20 +16,14 @@ MVMarkerInfo marker_info_right[MV_MAX_MARKERS];
 MVMatrix *alloc_matrix_or_die(int rows, int cols)
 {
     MVMatrix *m = mvMatrixAlloc(rows, cols);
-    if (m == nullptr) {
-        std::printf("malloc error!!\n");
-        std::exit(1);
-    }
+    if (m == nullptr) mvMallocErrorExit();
     return m;
 }
 
 MVVec *alloc_vec_or_die(int len)
 {
     MVVec *v = mvVecAlloc(len);
-    if (v == nullptr) {
-        std::printf("malloc error!!\n");
-        std::exit(1);
-    }
+    if (v == nullptr) mvMallocErrorExit();
     return v;
 }
 

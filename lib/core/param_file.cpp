@@ -2,8 +2,6 @@
 #include <MV/param.h>
 #include <MV/util.h>
 
-#include "param_file_internal.h"
-
 #include <cstdarg>
 #include <cstdint>
 #include <cstdio>
@@ -70,8 +68,8 @@ void scaleCamera(double src[3][4], const double src_dist[4], double scale, doubl
 
 const char *const kDashes = "--------------------------------------\n";
 
-} // namespace
-
+// Every field of the record between host and file (big-endian) byte order, in
+// place; the conversion is its own inverse.
 void mvParamByteSwap(MVParam *param)
 {
     if (!hostIsLittleEndian()) return;
@@ -92,8 +90,6 @@ void mvsParamByteSwap(MVSParam *sparam)
     swapDoubles(sparam->dist_factorL, 4);
     swapDoubles(sparam->dist_factorR, 4);
 }
-
-namespace {
 
 // One record from the file into host order; false (record not converted) on a short read.
 template <typename Record> bool readRecord(FILE *fp, Record *rec, void (*byteSwap)(Record *))

@@ -8,6 +8,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 
 extern "C" {
 MV_API int mvTemplateMatchingMode = 0;
@@ -15,6 +16,13 @@ MV_API int mvMatchingPCAMode = 0;
 }
 
 namespace {
+
+// Sets n bytes to 0 (nothing for n <= 0).
+void mvZeroFill(unsigned char *p, int n)
+{
+    if (n <= 0) return;
+    std::memset(p, 0, (size_t)n);
+}
 
 // The model square: the marker's outer corners; its middle half is sampled.
 const double kWorld[4][2] = {{100.0, 100.0}, {110.0, 100.0}, {110.0, 110.0}, {100.0, 110.0}};

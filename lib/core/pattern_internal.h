@@ -31,10 +31,8 @@ extern double mvPatternCoeff[MV_MAX_PATTERNS][4][MV_PATT_BASIS_MAX];
 
 // Rebuilds the eigen basis and the coefficients of the loaded templates.
 void mvBuildPatternBasis(void);
-// Sets n bytes to 0 (nothing for n <= 0).
-void mvZeroFill(unsigned char *p, int n);
-
-// Sum of a[i] * b[i], exact (64-bit) for any template values.
+// Sum of a[i] * b[i], exact (64-bit) for any template values; the store's norms
+// and the matcher's correlations.
 long long mvPattDot(const int *a, const int *b, int n);
 
 // Samples per axis of the sampler for the squared edge length len2

@@ -118,12 +118,6 @@ bool validSlot(int patt_no)
 
 } // namespace
 
-void mvZeroFill(unsigned char *p, int n)
-{
-    if (n <= 0) return;
-    std::memset(p, 0, (size_t)n);
-}
-
 long long mvPattDot(const int *a, const int *b, int n)
 {
     long long sum = 0;

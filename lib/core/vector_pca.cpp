@@ -222,6 +222,9 @@ int mvMatrixSymEigen(MVMatrix *a, MVVec *d)
     return 0;
 }
 
+namespace {
+
+// mean[j] = mean of column j of X; 0, or -1.
 int mvMatrixColumnMean(MVMatrix *x, MVVec *mean)
 {
     const int rows = x->rows, cols = x->cols;
@@ -234,6 +237,7 @@ int mvMatrixColumnMean(MVMatrix *x, MVVec *mean)
     return 0;
 }
 
+// Subtracts mean from every row of X; 0, or -1.
 int mvMatrixSubtractMean(MVMatrix *x, MVVec *mean)
 {
     const int rows = x->rows, cols = x->cols;
@@ -243,8 +247,6 @@ int mvMatrixSubtractMean(MVMatrix *x, MVVec *mean)
     }
     return 0;
 }
-
-namespace {
 
 // g (n x n) = products of the n vectors of x, each len long: vector i starts at
 // element i * step and its elements are `stride` apart. Only the upper triangle
@@ -262,8 +264,7 @@ void gram(const MVMatrix *x, MVMatrix *g, int n, int len, int step, int stride)
     }
 }
 
-} // namespace
-
+// G = X*X^T (rows x rows); 0, or -1.
 int mvMatrixGramRows(MVMatrix *x, MVMatrix *g)
 {
     if (g->rows != x->rows || g->cols != x->rows) return -1;
@@ -271,14 +272,13 @@ int mvMatrixGramRows(MVMatrix *x, MVMatrix *g)
     return 0;
 }
 
+// G = X^T*X (cols x cols); 0, or -1.
 int mvMatrixGramCols(MVMatrix *x, MVMatrix *g)
 {
     if (g->rows != x->cols || g->cols != x->cols) return -1;
     gram(x, g, x->cols, x->rows, 1, x->cols);
     return 0;
 }
-
-namespace {
 
 // Eigenvalue i and all after it become 0, and so do their rows of evec.
 void zeroFrom(int i, MVMatrix *evec, MVVec *ev)
@@ -290,8 +290,8 @@ void zeroFrom(int i, MVMatrix *evec, MVVec *ev)
     }
 }
 
-} // namespace
-
+// Rows of evec = unit eigenvectors of X^T*X from the eigenvectors U (rows) of X*X^T
+// and their eigenvalues ev; eigenvalues below 1e-16 and all after them become 0.
 int mvMatrixEigenvecFromGram(MVMatrix *x, MVMatrix *u, MVMatrix *evec, MVVec *ev)
 {
     const int m = x->rows, c = x->cols;
@@ -312,8 +312,6 @@ int mvMatrixEigenvecFromGram(MVMatrix *x, MVMatrix *u, MVMatrix *evec, MVVec *ev
     return 0;
 }
 
-namespace {
-
 bool pcaSizesOk(MVMatrix *input, MVMatrix *evec, MVVec *ev)
 {
     const int m = input->rows, c = input->cols;
@@ -328,8 +326,8 @@ void normaliseEigenvalues(MVVec *ev)
     for (int i = 0; i < ev->len; i++) ev->values[i] /= sum;
 }
 
-} // namespace
-
+// Eigen decomposition of the Gram matrix of X (the smaller of X*X^T and X^T*X)
+// giving the unit eigenvectors of X^T*X as rows of evec; 0, or -1.
 int mvMatrixPCACore(MVMatrix *x, MVMatrix *evec, MVVec *ev)
 {
     if (!pcaSizesOk(x, evec, ev)) return -1;
@@ -358,6 +356,8 @@ int mvMatrixPCACore(MVMatrix *x, MVMatrix *evec, MVVec *ev)
     mvMatrixFree(g);
     return status;
 }
+
+} // namespace
 
 extern "C" {
 

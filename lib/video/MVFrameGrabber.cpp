@@ -1,6 +1,8 @@
 // Frame grabber on the filter-graph layer.
 #include <MV/MVFrameGrabber.h>
 
+#include "dshow/dshow.h"
+
 #include <cassert>
 #include <cstring>
 
@@ -216,8 +218,8 @@ static bool enumVideoInputs(ComPtr<IEnumMoniker> &enumMoniker)
 static bool readFriendlyName(IMoniker *moniker, VARIANT *name)
 {
     ComPtr<IPropertyBag> bag;
-    if (FAILED(
-            moniker->BindToStorage(nullptr, nullptr, IID_IPropertyBag, reinterpret_cast<void **>(&bag))))
+    if (FAILED(moniker->BindToStorage(nullptr, nullptr, IID_IPropertyBag,
+                                      reinterpret_cast<void **>(&bag))))
         return false;
     VariantInit(name);
     name->vt = VT_BSTR;

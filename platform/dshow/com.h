@@ -1,16 +1,14 @@
-// Component-object basics for the frame grabber's layer: result codes,
-// interface identifiers, reference-counted interfaces and a smart pointer,
-// object creation, strings and variants, and a console message box.
+// Component-object basics for the frame grabber's layer, beyond the types of
+// its public interface (MV/com.h): result codes, object creation, strings and
+// variants, and a console message box.
 #ifndef MV_PLATFORM_DSHOW_COM_H
 #define MV_PLATFORM_DSHOW_COM_H
 
+#include <MV/com.h>
+
 #include <cstddef>
 #include <cstdint>
-#include <cstring>
 
-typedef int32_t HRESULT;
-typedef int32_t LONG; // 32 bits, as the frame grabber's pixel arrays need
-typedef uint32_t ULONG;
 typedef uint32_t DWORD;
 typedef uint32_t UINT;
 typedef uint32_t LCID;
@@ -58,44 +56,8 @@ constexpr DWORD CLSCTX_INPROC_SERVER = 0x1;
 constexpr DWORD CLSCTX_INPROC_HANDLER = 0x2;
 constexpr DWORD CLSCTX_INPROC = CLSCTX_INPROC_SERVER | CLSCTX_INPROC_HANDLER;
 
-struct GUID {
-    uint32_t Data1;
-    uint16_t Data2;
-    uint16_t Data3;
-    uint8_t Data4[8];
-};
-typedef GUID IID;
-typedef GUID CLSID;
-typedef const GUID &REFGUID;
-typedef const GUID &REFIID;
-typedef const GUID &REFCLSID;
-inline bool operator==(const GUID &a, const GUID &b)
-{
-    return std::memcmp(&a, &b, sizeof a) == 0;
-}
-inline bool operator!=(const GUID &a, const GUID &b)
-{
-    return !(a == b);
-}
-
 extern const GUID GUID_NULL;
 extern const IID IID_IUnknown;
-
-// Every interface starts with these three operations. An object lives while
-// references to it are held; Release of the last one destroys it.
-struct IUnknown {
-    virtual HRESULT QueryInterface(REFIID iid, void **object) = 0;
-    virtual ULONG AddRef() = 0;
-    virtual ULONG Release() = 0;
-
-protected:
-    ~IUnknown() = default;
-};
-
-// Starts and ends the use of objects on the calling thread. Calls nest: the
-// first answers S_OK, later ones S_FALSE; each needs one CoUninitialize.
-HRESULT CoInitialize(void *reserved);
-void CoUninitialize();
 
 // Creates an object of class clsid and answers its interface iid. No
 // aggregation (outer must be NULL); context must allow in-process objects.
@@ -132,47 +94,5 @@ constexpr UINT MB_OK = 0x0;
 constexpr UINT MB_ICONERROR = 0x10;
 constexpr int IDOK = 1;
 int MessageBoxA(HWND owner, const char *text, const char *caption, UINT type);
-
-// Holds one reference to an interface: released when the pointer is destroyed
-// or overwritten. & hands out the address for an out-parameter after
-// releasing what was held.
-template <class T> class ComPtr {
-public:
-    ComPtr() = default;
-    ComPtr(T *p) : p_(p)
-    { // NOLINT: implicit like a raw interface pointer
-        if (p_) p_->AddRef();
-    }
-    ComPtr(const ComPtr &other) : ComPtr(other.p_) {}
-    ~ComPtr() { Release(); }
-    ComPtr &operator=(T *p)
-    {
-        if (p) p->AddRef();
-        T *old = p_;
-        p_ = p;
-        if (old) old->Release();
-        return *this;
-    }
-    ComPtr &operator=(const ComPtr &other) { return *this = other.p_; }
-
-    T *operator->() const { return p_; }
-    operator T *() const { return p_; }
-    T **operator&()
-    {
-        Release();
-        return &p_;
-    }
-    T *Get() const { return p_; }
-    void Release()
-    {
-        if (T *p = p_) {
-            p_ = nullptr;
-            p->Release();
-        }
-    }
-
-private:
-    T *p_ = nullptr;
-};
 
 #endif

@@ -1,8 +1,6 @@
 // Camera model: distortion mappings, decomposition, stereo transform, camera fit.
 #include <MV/param.h>
 
-#include "camera_model_internal.h"
-
 #include "pose_fixture.h"
 
 #include <gtest/gtest.h>
@@ -246,8 +244,18 @@ TEST(CameraFit, RecoversExactMatrixAndRefusesBadInput)
     expectNear34(got, keep, 0.0);
 }
 
-TEST(CameraModel, VectorHelpers)
+TEST(Decomposition, IntegerCameraGivesItsRationalFactors)
 {
-    EXPECT_DOUBLE_EQ(mvNorm3(3, 4, 12), 13.0);
-    EXPECT_DOUBLE_EQ(mvDot3(1, 2, 3, 4, -5, 6), 12.0);
+    // 13 K [R | t] with K = [[5, 5, 2], [0, 5, 1], [0, 0, 1]], t = (1, 1, 2) and
+    // the rows of R (4, -3, 0) / 5, (36, 48, -25) / 65, (3, 4, 12) / 13: the
+    // decomposition's row lengths are 13 and 65 and its projections 13, 65 and 26.
+    double src[3][4] = {{94, 17, -1, 182}, {39, 52, -13, 91}, {3, 4, 12, 26}};
+    double K[3][4] = {{5, 5, 2, 0}, {0, 5, 1, 0}, {0, 0, 1, 0}};
+    double T[3][4] = {{4.0 / 5, -3.0 / 5, 0, 1},
+                      {36.0 / 65, 48.0 / 65, -25.0 / 65, 1},
+                      {3.0 / 13, 4.0 / 13, 12.0 / 13, 2}};
+    double gotK[3][4], gotT[3][4];
+    ASSERT_EQ(mvParamDecompMat(src, gotK, gotT), 0);
+    expectNear34(gotK, K, 1e-12);
+    expectNear34(gotT, T, 1e-15);
 }

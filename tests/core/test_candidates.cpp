@@ -1,6 +1,7 @@
 // Candidate squares: border tracing, corner search, filters and duplicates.
 #include <MV/mv.h>
 
+#include "core_state.h"
 #include "candidates_internal.h"
 #include "frame_render.h"
 
@@ -17,19 +18,7 @@ namespace {
 
 class Candidates : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
-        saved_x_ = mvImXsize;
-        saved_y_ = mvImYsize;
-        saved_mode_ = mvImageProcMode;
-        mvImageProcMode = 0;
-    }
-    void TearDown() override
-    {
-        mvImXsize = saved_x_;
-        mvImYsize = saved_y_;
-        mvImageProcMode = saved_mode_;
-    }
+    void SetUp() override { mvImageProcMode = 0; }
     // Labels the frame, then runs the candidate search with the given limits.
     std::vector<MVMarkerInfo2 *> detect(Frame &f, int thresh = 100, int area_max = 100000,
                                         int area_min = 70)
@@ -59,7 +48,7 @@ protected:
     int *area_ = nullptr, *clip_ = nullptr, *ref_ = nullptr;
 
 private:
-    int saved_x_ = 0, saved_y_ = 0, saved_mode_ = 0;
+    CoreStateGuard state_;
 };
 
 double shoelace(const MVMarkerInfo2 &m)

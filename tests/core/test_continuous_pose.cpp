@@ -3,6 +3,7 @@
 #include <MV/mv.h>
 #include <gtest/gtest.h>
 
+#include "core_state.h"
 #include "continuous_pose_internal.h"
 #include "pose_fixture.h"
 
@@ -17,22 +18,14 @@ class ContinuousPose : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        saved_mode_ = mvFittingMode;
         mvFittingMode = 0;
-        MVParam p;
-        std::memset(&p, 0, sizeof p);
-        p.xsize = 640;
-        p.ysize = 480;
-        testCamera(p.mat);
-        p.dist_factor[0] = 320;
-        p.dist_factor[1] = 240;
-        p.dist_factor[3] = 1.0;
+        const double dist[4] = {320.0, 240.0, 0.0, 1.0};
+        MVParam p = testParam(dist);
         mvInitCparam(&p);
         std::memcpy(cpara, p.mat, sizeof cpara);
     }
-    void TearDown() override { mvFittingMode = saved_mode_; }
+    mvtest::CoreStateGuard state_;
     double cpara[3][4];
-    int saved_mode_ = 1;
 };
 
 void expectSamePose(const double a[3][4], const double b[3][4])

@@ -10,8 +10,10 @@
 #include <unistd.h>
 #include <vector>
 
+#include "core_state.h"
 #include "detection_internal.h"
 #include "frame_render.h"
+#include "image_files.h"
 
 namespace {
 
@@ -24,41 +26,21 @@ protected:
     void SetUp() override
     {
         cam_ = standardTestCamera();
-        saved_ = mvParam;
-        saved_s_ = mvsParam;
         MVParam install = cam_;
         // Both images of the stereo pair through the same camera.
-        MVSParam stereo;
-        std::memset(&stereo, 0, sizeof stereo);
-        stereo.xsize = cam_.xsize;
-        stereo.ysize = cam_.ysize;
-        std::memcpy(stereo.matL, cam_.mat, sizeof stereo.matL);
-        std::memcpy(stereo.matR, cam_.mat, sizeof stereo.matR);
-        for (int i = 0; i < 3; i++) stereo.matL2R[i][i] = 1.0;
-        std::memcpy(stereo.dist_factorL, cam_.dist_factor, sizeof stereo.dist_factorL);
-        std::memcpy(stereo.dist_factorR, cam_.dist_factor, sizeof stereo.dist_factorR);
+        MVSParam stereo = stereoPairOf(cam_);
         mvsInitCparam(&stereo);
         mvInitCparam(&install);
         mvMarkerHistoryNum = 0;
         mvsMarkerHistoryNum[0] = mvsMarkerHistoryNum[1] = 0;
         pic_ = randomBlockPicture(11);
-        char dir[] = "/tmp/mvdetXXXXXX";
-        ASSERT_NE(nullptr, mkdtemp(dir));
-        dir_ = dir;
+        ASSERT_FALSE(dir_.path().empty());
     }
     void TearDown() override
     {
         for (int slot : slots_) mvFreePatt(slot);
-        for (const std::string &f : files_) std::remove(f.c_str());
-        rmdir(dir_.c_str());
-        mvParam = saved_;
-        mvsParam = saved_s_;
     }
-    std::string temp_file(const char *name)
-    {
-        files_.push_back(dir_ + "/" + name);
-        return files_.back();
-    }
+    std::string temp_file(const std::string &name) { return dir_.File(name); }
 
     // A frame with the marker (picture `pic`, null for a white inside) turned
     // by az degrees about its normal, at (tx, ty, tz).
@@ -88,7 +70,7 @@ protected:
         EXPECT_EQ(0, mvDetectMarkerLite(f.data(), kThresh, &info, &num));
         EXPECT_EQ(1, num);
         if (num != 1) return -1;
-        std::string path = temp_file(("patt" + std::to_string(files_.size())).c_str());
+        std::string path = temp_file("patt" + std::to_string(learned_++));
         EXPECT_EQ(0, mvSavePatt(f.data(), &info[0], path.c_str()));
         int slot = mvLoadPatt(path.c_str());
         if (slot >= 0) slots_.push_back(slot);
@@ -112,11 +94,11 @@ protected:
         return std::vector<MVMarkerInfo>(info, info + num);
     }
 
-    MVParam cam_, saved_;
-    MVSParam saved_s_;
+    CoreStateGuard state_;
+    MVParam cam_;
     Picture pic_;
-    std::string dir_;
-    std::vector<std::string> files_;
+    TempDir dir_;
+    int learned_ = 0;
     std::vector<int> slots_;
 };
 
@@ -317,7 +299,7 @@ TEST_F(Detection, SaveRefusesRecordsNotAmongTheLatestCandidates)
         EXPECT_EQ(-1, mvSavePatt(f.data(), m, path.c_str()));
         EXPECT_NE(0, access(path.c_str(), F_OK));
     }
-    EXPECT_EQ(-1, mvSavePatt(f.data(), &now[0], (dir_ + "/missing/dir.patt").c_str()));
+    EXPECT_EQ(-1, mvSavePatt(f.data(), &now[0], dir_.File("missing/dir.patt").c_str()));
     EXPECT_EQ(0, mvSavePatt(f.data(), &now[0], temp_file("ok.patt").c_str()));
 }
 

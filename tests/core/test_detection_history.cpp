@@ -195,3 +195,30 @@ TEST(HistoryUpdate, FullTablesStopAppending)
 }
 
 } // namespace
+
+TEST(StereoHistoryStore, KeepsExactlyTheIdentifiedRecordsOfTheFrame)
+{
+    MVTrackedMarker history[MV_MAX_HISTORY];
+    for (int i = 0; i < MV_MAX_HISTORY; i++)
+        history[i] = tracked(make_record(9, 0.9, 100, 0, 0), 3);
+    int history_num = 5;
+    MVMarkerInfo records[3] = {make_record(2, 0.8, 100, 10, 10), make_record(-1, 0.2, 100, 50, 50),
+                               make_record(4, 0.6, 100, 90, 90)};
+    mvsHistoryStore(history, &history_num, records, 3);
+    ASSERT_EQ(history_num, 2);
+    EXPECT_EQ(history[0].info.id, 2);
+    EXPECT_EQ(history[1].info.id, 4);
+    EXPECT_EQ(history[0].age, 1);
+    EXPECT_EQ(history[1].age, 1);
+    EXPECT_EQ(records[1].id, -1);
+
+    // More identified records than the history holds: the first ones are kept.
+    MVMarkerInfo many[MV_MAX_HISTORY + 5];
+    for (int i = 0; i < MV_MAX_HISTORY + 5; i++) many[i] = make_record(i, 0.9, 100, 10.0 * i, 0);
+    mvsHistoryStore(history, &history_num, many, MV_MAX_HISTORY + 5);
+    ASSERT_EQ(history_num, MV_MAX_HISTORY);
+    EXPECT_EQ(history[MV_MAX_HISTORY - 1].info.id, MV_MAX_HISTORY - 1);
+
+    mvsHistoryStore(history, &history_num, records, 0);
+    EXPECT_EQ(history_num, 0);
+}

@@ -1,6 +1,7 @@
 // Labeling of dark 8-connected regions.
 #include <MV/mv.h>
 
+#include "core_state.h"
 #include "frame_render.h"
 #include "labeling_internal.h"
 
@@ -132,19 +133,8 @@ class Labeling : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        saved_x_ = mvImXsize;
-        saved_y_ = mvImYsize;
-        saved_mode_ = mvImageProcMode;
-        saved_debug_ = mvDebug;
         mvImageProcMode = 0;
         mvDebug = 0;
-    }
-    void TearDown() override
-    {
-        mvImXsize = saved_x_;
-        mvImYsize = saved_y_;
-        mvImageProcMode = saved_mode_;
-        mvDebug = saved_debug_;
     }
     void use(const Frame &f)
     {
@@ -198,7 +188,7 @@ protected:
     }
 
 private:
-    int saved_x_ = 0, saved_y_ = 0, saved_mode_ = 0, saved_debug_ = 0;
+    CoreStateGuard state_;
 };
 
 // Random blobs: many merges, U shapes and diagonal contacts.

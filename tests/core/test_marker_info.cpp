@@ -8,6 +8,7 @@
 #include <memory>
 #include <vector>
 
+#include "core_state.h"
 #include "frame_render.h"
 #include "marker_info_internal.h"
 
@@ -203,8 +204,7 @@ TEST(GetLineFit, ShortEdgesAndParallelNeighbours)
 TEST(GetLine, InstalledCameraAndStereoSides)
 {
     Chain c = make_chain(kSquare, 100);
-    MVParam saved = mvParam;
-    MVSParam saved_s = mvsParam;
+    mvtest::CoreStateGuard state;
     const double mono[4] = {0.0, 0.0, 0.0, 2.0};
     const double left[4] = {0.0, 0.0, 0.0, 4.0};
     const double right[4] = {0.0, 0.0, 0.0, 0.5};
@@ -225,8 +225,6 @@ TEST(GetLine, InstalledCameraAndStereoSides)
         EXPECT_NEAR(kSquare[1][0] / cs.scale, v[1][0], 1e-9) << cs.side;
         EXPECT_NEAR(kSquare[1][1] / cs.scale, v[1][1], 1e-9) << cs.side;
     }
-    mvParam = saved;
-    mvsParam = saved_s;
 }
 
 // Candidates: copies of one chain, moved by (dx, 0), the second one spoilt.
@@ -252,7 +250,7 @@ std::unique_ptr<MVMarkerInfo2[]> make_candidates(int n, int spoilt)
 
 TEST(GetMarkerInfo, DropsUnfittableCandidatesAndKeepsOrder)
 {
-    MVParam saved = mvParam;
+    mvtest::CoreStateGuard state;
     for (int i = 0; i < 4; i++) mvParam.dist_factor[i] = kIdentity[i];
     auto cands = make_candidates(3, 1);
     int num = 3;
@@ -265,25 +263,22 @@ TEST(GetMarkerInfo, DropsUnfittableCandidatesAndKeepsOrder)
     EXPECT_EQ(150.5, info[1].pos[1]);
     EXPECT_NEAR(202.0, info[1].vertex[1][0], 1e-9);
     EXPECT_NEAR(100.0, info[1].vertex[1][1], 1e-9);
-    mvParam = saved;
 }
 
 TEST(GetMarkerInfo, NeverWritesPastItsArray)
 {
-    MVParam saved = mvParam;
+    mvtest::CoreStateGuard state;
     for (int i = 0; i < 4; i++) mvParam.dist_factor[i] = kIdentity[i];
     auto cands = make_candidates(MV_MAX_MARKERS + 3, -1);
     int num = MV_MAX_MARKERS + 3;
     MVMarkerInfo *info = mvGetMarkerInfo(nullptr, cands.get(), &num);
     EXPECT_EQ(MV_MAX_MARKERS, num);
     EXPECT_EQ(10000 + MV_MAX_MARKERS - 1, info[MV_MAX_MARKERS - 1].area);
-    mvParam = saved;
 }
 
 TEST(GetMarkerInfo, StereoLeftSharesTheArrayRightHasItsOwn)
 {
-    MVParam saved = mvParam;
-    MVSParam saved_s = mvsParam;
+    mvtest::CoreStateGuard state;
     for (int i = 0; i < 4; i++) {
         mvParam.dist_factor[i] = kIdentity[i];
         mvsParam.dist_factorL[i] = kIdentity[i];
@@ -306,8 +301,6 @@ TEST(GetMarkerInfo, StereoLeftSharesTheArrayRightHasItsOwn)
     EXPECT_EQ(mono, left);
     EXPECT_EQ(10001, mono[0].area);
     EXPECT_EQ(10002, right[0].area);
-    mvParam = saved;
-    mvsParam = saved_s;
 }
 
 } // namespace
@@ -367,7 +360,7 @@ void inset_corners(const Point2 in[4], double inset, Point2 out[4])
 // corners with the true ideal corners (of the best cyclic corner order).
 CornerError measure_corner_error(const MVParam &cam)
 {
-    MVParam saved = mvParam;
+    mvtest::CoreStateGuard state;
     MVParam install = cam;
     mvInitCparam(&install);
     const double poses[][6] = {
@@ -428,7 +421,6 @@ CornerError measure_corner_error(const MVParam &cam)
     }
     err.mean = count ? sum / count : 0.0;
     err.inset_mean = count ? inset_sum / count : 0.0;
-    mvParam = saved;
     return err;
 }
 

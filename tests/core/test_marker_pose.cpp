@@ -3,6 +3,7 @@
 #include <MV/mv.h>
 #include <gtest/gtest.h>
 
+#include "core_state.h"
 #include "pose_fixture.h"
 
 #include <cmath>
@@ -14,28 +15,21 @@ using namespace posefix;
 namespace {
 
 // Installs the test camera (with the given distortion) and restores the
-// fitting mode afterwards.
+// core's settings afterwards.
 class MarkerPose : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        saved_mode_ = mvFittingMode;
-        MVParam p;
-        std::memset(&p, 0, sizeof p);
-        p.xsize = 640;
-        p.ysize = 480;
-        testCamera(p.mat);
         const double dist[4] = {321.5, 238.0, 40.0, 0.98};
-        std::memcpy(p.dist_factor, dist, sizeof dist);
+        MVParam p = testParam(dist);
         mvInitCparam(&p);
         std::memcpy(cpara, p.mat, sizeof cpara);
         std::memcpy(dist_factor, dist, sizeof dist);
     }
-    void TearDown() override { mvFittingMode = saved_mode_; }
 
+    mvtest::CoreStateGuard state_;
     double cpara[3][4];
     double dist_factor[4];
-    int saved_mode_ = 1;
 };
 
 void fill(double *p, int n, double v)

@@ -2,7 +2,9 @@
 // matching modes and their tie rules, the sampler's counts and coordinates.
 #include <MV/mv.h>
 
+#include "core_state.h"
 #include "frame_render.h"
+#include "image_files.h"
 #include "pattern_files.h"
 #include "pattern_internal.h"
 
@@ -35,14 +37,9 @@ protected:
         mvImXsize = 640;
         mvImYsize = 480;
     }
-    void TearDown() override
-    {
-        for (const std::string &f : files_) std::remove(f.c_str());
-    }
     int load(const std::vector<int> &values)
     {
-        const std::string path = tempPatternPath("id.patt");
-        files_.push_back(path);
+        const std::string path = dir_.File("id" + std::to_string(files_++) + ".patt");
         EXPECT_TRUE(writePatternFile(path, values));
         return mvLoadPatt(path.c_str());
     }
@@ -56,7 +53,9 @@ protected:
                     for (int c = 0; c < 16; c++) v[patternIndex(o, p, r, c)] = patch[r][c][p];
         return load(v);
     }
-    std::vector<std::string> files_;
+    CoreStateGuard state_;
+    TempDir dir_;
+    int files_ = 0;
 };
 
 struct Result {

@@ -1,6 +1,7 @@
 // Pattern store: slot numbering and states, reading pattern files, templates and norms.
 #include <MV/mv.h>
 
+#include "image_files.h"
 #include "pattern_files.h"
 #include "pattern_internal.h"
 
@@ -27,26 +28,16 @@ protected:
             if (mvPatternCount > 0 && mvPatternSlotState[i] != MV_PATT_FREE) mvFreePatt(i);
         }
     }
-    void TearDown() override
-    {
-        for (const std::string &f : files_) std::remove(f.c_str());
-    }
-
     std::string writeValues(const std::vector<int> &values)
     {
-        std::string path = mvtest::tempPatternPath("store.patt");
+        std::string path = dir_.File("store" + std::to_string(files_++) + ".patt");
         EXPECT_TRUE(mvtest::writePatternFile(path, values));
-        files_.push_back(path);
         return path;
     }
     std::string writeText(const std::string &text)
     {
-        std::string path = mvtest::tempPatternPath("store.txt");
-        FILE *fp = std::fopen(path.c_str(), "wb");
-        EXPECT_NE(fp, nullptr);
-        std::fwrite(text.data(), 1, text.size(), fp);
-        std::fclose(fp);
-        files_.push_back(path);
+        std::string path = dir_.File("store" + std::to_string(files_++) + ".txt");
+        EXPECT_TRUE(mvtest::WriteBytes(path, text));
         return path;
     }
     // A pattern with some structure, different for each seed.
@@ -65,7 +56,8 @@ protected:
         return r;
     }
 
-    std::vector<std::string> files_;
+    mvtest::TempDir dir_;
+    int files_ = 0;
 };
 
 // The templates and norms a file of these values must give, worked out plainly.

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "core_state.h"
 #include "detection_internal.h"
 #include "frame_render.h"
 #include "image_files.h"
@@ -32,7 +33,6 @@ class PoseAccuracy : public ::testing::Test {
 public:
     void SetUp() override
     {
-        saved_mode_ = mvFittingMode;
         cam_ = standardTestCamera();
         MVParam install = cam_;
         mvInitCparam(&install);
@@ -49,11 +49,7 @@ public:
         slot_ = mvLoadPatt(path_.c_str());
         ASSERT_GE(slot_, 0);
     }
-    void TearDown() override
-    {
-        mvFittingMode = saved_mode_;
-        mvFreePatt(slot_);
-    }
+    void TearDown() override { mvFreePatt(slot_); }
 
     Frame render(double ax, double ay, double az, double tx, double ty, double tz)
     {
@@ -106,7 +102,7 @@ public:
     TempDir dir_;
     std::string path_;
     int slot_ = -1;
-    int saved_mode_ = 1;
+    CoreStateGuard state_;
 };
 
 struct Row {

@@ -357,31 +357,38 @@ TEST(PCA, RefusesBadSizesWithoutWriting)
     }
 }
 
-TEST(PCA, InternalHelpersCheckSizes)
+TEST(PCA, CentresOnTheColumnMeanAndSumsTheGram)
 {
-    MVMatrix *x = make(2, 3, {1, 2, 3, 4, 5, 6});
-    MVMatrix *g2 = mvMatrixAlloc(2, 2), *g3 = mvMatrixAlloc(3, 3);
-    MVVec *m3 = mvVecAlloc(3), *m2 = mvVecAlloc(2);
-    EXPECT_EQ(mvMatrixGramRows(x, g3), -1);
-    EXPECT_EQ(mvMatrixGramCols(x, g2), -1);
-    ASSERT_EQ(mvMatrixGramRows(x, g2), 0);
-    EXPECT_EQ(std::vector<double>(g2->values, g2->values + 4),
-              (std::vector<double>{14, 32, 32, 77}));
-    ASSERT_EQ(mvMatrixGramCols(x, g3), 0);
-    EXPECT_EQ(g3->values[1], 22.0);
-    EXPECT_EQ(g3->values[3], 22.0);
-    EXPECT_EQ(mvMatrixColumnMean(x, m2), -1);
-    EXPECT_EQ(mvMatrixSubtractMean(x, m2), -1);
-    ASSERT_EQ(mvMatrixColumnMean(x, m3), 0);
-    EXPECT_EQ(std::vector<double>(m3->values, m3->values + 3),
-              (std::vector<double>{2.5, 3.5, 4.5}));
-    ASSERT_EQ(mvMatrixSubtractMean(x, m3), 0);
-    EXPECT_EQ(std::vector<double>(x->values, x->values + 6),
-              (std::vector<double>{-1.5, -1.5, -1.5, 1.5, 1.5, 1.5}));
+    const std::vector<double> values = {1, 2, 3, 4, 5, 6};
+    MVMatrix *x = make(2, 3, values);
     MVMatrix *evec = mvMatrixAlloc(2, 3);
-    EXPECT_EQ(mvMatrixEigenvecFromGram(x, g3, evec, m2), -1);
-    EXPECT_EQ(mvMatrixEigenvecFromGram(x, g2, evec, m3), -1);
-    for (MVMatrix *m : {x, g2, g3, evec}) mvMatrixFree(m);
-    mvVecFree(m3);
-    mvVecFree(m2);
+    MVVec *ev = mvVecAlloc(2), *mean = mvVecAlloc(3);
+
+    // Centred, the rows are -+1.5 (1, 1, 1): one principal direction holds it all.
+    ASSERT_EQ(mvMatrixPCA(x, evec, ev, mean), 0);
+    EXPECT_EQ(std::vector<double>(mean->values, mean->values + 3),
+              (std::vector<double>{2.5, 3.5, 4.5}));
+    EXPECT_EQ(std::vector<double>(x->values, x->values + 6), values);
+    EXPECT_NEAR(ev->values[0], 1.0, 1e-12);
+    const double third = std::sqrt(1.0 / 3);
+    for (int j = 0; j < 3; j++) EXPECT_NEAR(std::fabs(evec->values[j]), third, 1e-12) << j;
+    EXPECT_NEAR(evec->values[0], evec->values[1], 1e-12);
+    EXPECT_NEAR(evec->values[0], evec->values[2], 1e-12);
+
+    // Not centred: X X^T = [[14, 32], [32, 77]] (trace 91, determinant 54), and
+    // the tall form takes the same matrix as X^T X.
+    const double root = std::sqrt(91.0 * 91.0 - 4 * 54.0);
+    const double want[2] = {(91.0 + root) / 2 / 91.0, (91.0 - root) / 2 / 91.0};
+    ASSERT_EQ(mvMatrixPCA2(x, evec, ev), 0);
+    EXPECT_NEAR(ev->values[0], want[0], 1e-12);
+    EXPECT_NEAR(ev->values[1], want[1], 1e-12);
+    MVMatrix *tall = make(3, 2, {1, 4, 2, 5, 3, 6});
+    MVMatrix *evec2 = mvMatrixAlloc(2, 2);
+    ASSERT_EQ(mvMatrixPCA2(tall, evec2, ev), 0);
+    EXPECT_NEAR(ev->values[0], want[0], 1e-12);
+    EXPECT_NEAR(ev->values[1], want[1], 1e-12);
+
+    for (MVMatrix *m : {x, evec, tall, evec2}) mvMatrixFree(m);
+    mvVecFree(ev);
+    mvVecFree(mean);
 }

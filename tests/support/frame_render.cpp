@@ -1,5 +1,7 @@
 #include "frame_render.h"
 
+#include "core_state.h"
+
 #include <png.h>
 
 #include <algorithm>
@@ -345,20 +347,11 @@ MVParam testCamera(int xsize, int ysize)
 {
     const double k = xsize / 640.0;
     const double ky = ysize / 480.0;
-    MVParam p;
-    std::memset(&p, 0, sizeof p);
-    p.xsize = xsize;
-    p.ysize = ysize;
-    p.mat[0][0] = 660.0 * k;
-    p.mat[0][2] = 318.0 * k;
-    p.mat[1][1] = 652.0 * k;
-    p.mat[1][2] = 243.0 * ky;
-    p.mat[2][2] = 1.0;
-    p.dist_factor[0] = 316.0 * k;
-    p.dist_factor[1] = 245.0 * ky;
-    p.dist_factor[2] = 12.0 / (k * k);
-    p.dist_factor[3] = 0.99;
-    return p;
+    const double mat[3][4] = {{660.0 * k, 0.0, 318.0 * k, 0.0},
+                              {0.0, 652.0 * k, 243.0 * ky, 0.0},
+                              {0.0, 0.0, 1.0, 0.0}};
+    const double dist[4] = {316.0 * k, 245.0 * ky, 12.0 / (k * k), 0.99};
+    return cameraRecord(xsize, ysize, mat, dist);
 }
 
 MVParam standardTestCamera()

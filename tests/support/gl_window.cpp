@@ -1,20 +1,14 @@
 #include "gl_window.h"
 
+#include "core_state.h"
+
 MVParam windowTestCamera(int w, int h, double f, double s)
 {
-    MVParam p = {};
-    p.xsize = w;
-    p.ysize = h;
-    p.mat[0][0] = 400.0;
-    p.mat[0][2] = w / 2.0;
-    p.mat[1][1] = 400.0;
-    p.mat[1][2] = h / 2.0;
-    p.mat[2][2] = 1.0;
-    p.dist_factor[0] = w / 2.0;
-    p.dist_factor[1] = h / 2.0;
-    p.dist_factor[2] = f;
-    p.dist_factor[3] = s;
-    return p;
+    const double mat[3][4] = {{400.0, 0.0, w / 2.0, 0.0},
+                              {0.0, 400.0, h / 2.0, 0.0},
+                              {0.0, 0.0, 1.0, 0.0}};
+    const double dist[4] = {w / 2.0, h / 2.0, f, s};
+    return mvtest::cameraRecord(w, h, mat, dist);
 }
 
 // Blue and green hold the low bytes of x and y, red their high bits and a

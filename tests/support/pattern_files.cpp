@@ -3,8 +3,6 @@
 #include <MV/mv.h>
 
 #include <cstdio>
-#include <cstdlib>
-#include <unistd.h>
 
 namespace mvtest {
 
@@ -46,15 +44,6 @@ std::vector<int> samplePatternValues(const unsigned char *frame, const int corne
         }
     }
     return values;
-}
-
-std::string tempPatternPath(const std::string &stem)
-{
-    static int counter = 0;
-    const char *dir = std::getenv("TMPDIR");
-    std::string base = (dir != nullptr && *dir != '\0') ? dir : "/tmp";
-    return base + "/mvtest_" + std::to_string(getpid()) + "_" + std::to_string(counter++) + "_" +
-           stem;
 }
 
 } // namespace mvtest

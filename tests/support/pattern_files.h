@@ -25,9 +25,6 @@ bool writePatternFile(const std::string &path, const std::vector<int> &values);
 // pattern-file values. The frame has the installed size (mvImXsize x mvImYsize).
 std::vector<int> samplePatternValues(const unsigned char *frame, const int corners[4][2]);
 
-// A file name in the test's temporary folder, unique within the process.
-std::string tempPatternPath(const std::string &stem);
-
 } // namespace mvtest
 
 #endif

@@ -5,6 +5,8 @@
 
 #include <MV/mv.h>
 
+#include "core_state.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -26,6 +28,14 @@ inline void testCamera(double cpara[3][4])
                             {0.0, 648.0, 243.5, 0.0},
                             {0.0, 0.0, 1.0, 0.0}};
     std::memcpy(cpara, m, sizeof m);
+}
+
+// The test camera as the record of a 640x480 frame with the given distortion factors.
+inline MVParam testParam(const double dist[4])
+{
+    double m[3][4];
+    testCamera(m);
+    return mvtest::cameraRecord(640, 480, m, dist);
 }
 
 inline void matMul3(const double a[3][3], const double b[3][3], double r[3][3])

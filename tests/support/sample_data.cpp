@@ -1,5 +1,7 @@
 #include "sample_data.h"
 
+#include "core_state.h"
+
 #include <cmath>
 
 namespace mvtest {
@@ -52,19 +54,11 @@ Picture kanjiPicture()
 
 MVParam sampleCamera()
 {
-    MVParam p = {};
-    p.xsize = 640;
-    p.ysize = 480;
     const double f = 660.0, cx = 318.5, cy = 241.5;
-    double mat[3][4] = {{f, 0.0, cx, 0.0}, {0.0, f, cy, 0.0}, {0.0, 0.0, 1.0, 0.0}};
-    for (int i = 0; i < 3; i++)
-        for (int j = 0; j < 4; j++) p.mat[i][j] = mat[i][j];
+    const double mat[3][4] = {{f, 0.0, cx, 0.0}, {0.0, f, cy, 0.0}, {0.0, 0.0, 1.0, 0.0}};
     // Mild barrel distortion: about 2 % at the corners of the frame.
-    p.dist_factor[0] = cx;
-    p.dist_factor[1] = cy;
-    p.dist_factor[2] = 12.0;
-    p.dist_factor[3] = 1.0;
-    return p;
+    const double dist[4] = {cx, cy, 12.0, 1.0};
+    return cameraRecord(640, 480, mat, dist);
 }
 
 void defaultVideoPose(int i, double trans[3][4])

@@ -2,6 +2,7 @@
 
 #include "framesource/frame_source.h"
 
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -108,11 +109,45 @@ bool XSession::waitForWindow(double seconds) const
     return false;
 }
 
+static std::string mouseAt(int x, int y)
+{
+    return " mousemove --window $W " + std::to_string(x) + " " + std::to_string(y);
+}
+
+// Runs xdotool's commands on the (only) visible window, named $W in them.
+static bool onWindow(const XSession &x, const std::string &commands)
+{
+    return x.run(std::string("W=") + kFindWindow + "; test -n \"$W\" && timeout 10 xdotool" +
+                 commands + " >/dev/null 2>&1") == 0;
+}
+
 bool XSession::key(const std::string &keyname) const
 {
-    return run(std::string("W=") + kFindWindow +
-               "; test -n \"$W\" && timeout 10 xdotool windowfocus --sync $W key " + keyname +
-               " >/dev/null 2>&1") == 0;
+    return onWindow(*this, " windowfocus --sync $W key " + keyname);
+}
+
+bool XSession::mousePress(int x, int y, int button) const
+{
+    return onWindow(*this, mouseAt(x, y) + " mousedown " + std::to_string(button));
+}
+
+bool XSession::mouseRelease(int x, int y, int button) const
+{
+    return onWindow(*this, mouseAt(x, y) + " mouseup " + std::to_string(button));
+}
+
+bool XSession::click(int x, int y, int button) const
+{
+    return onWindow(*this, mouseAt(x, y) + " click " + std::to_string(button));
+}
+
+bool XSession::drag(int x0, int y0, int x1, int y1, int button) const
+{
+    const int steps = 8;
+    std::string commands = mouseAt(x0, y0) + " mousedown " + std::to_string(button);
+    for (int i = 1; i <= steps; i++)
+        commands += mouseAt(x0 + (x1 - x0) * i / steps, y0 + (y1 - y0) * i / steps) + " sleep 0.02";
+    return onWindow(*this, commands + " mouseup " + std::to_string(button));
 }
 
 static bool capture(const XSession &x, const std::string &target, Screenshot &out)
@@ -142,30 +177,44 @@ bool XSession::screenshotWindow(Screenshot &out) const
 }
 
 Program::Program(const std::string &exe, const std::string &workdir,
-                 const std::vector<std::string> &env, const std::string &stdin_text)
+                 const std::vector<std::string> &args, const std::vector<std::string> &env)
 {
-    const std::string in_path = files_.File("stdin"), out_path = files_.File("stdout"),
-                      err_path = files_.File("stderr");
-    WriteBytes(in_path, stdin_text);
+    // A test that writes to a program that has ended gets an error, not SIGPIPE.
+    signal(SIGPIPE, SIG_IGN);
+    const std::string out_path = files_.File("stdout"), err_path = files_.File("stderr");
+    int in[2];
+    if (pipe2(in, O_CLOEXEC) != 0) return;
+    std::vector<std::string> words{exe};
+    words.insert(words.end(), args.begin(), args.end());
+    std::vector<char *> argv;
+    for (std::string &w : words) argv.push_back(&w[0]);
+    argv.push_back(nullptr);
     pid_t pid = fork();
     if (pid == 0) {
+        signal(SIGPIPE, SIG_DFL);
         if (chdir(workdir.c_str()) != 0) _exit(126);
-        int in = open(in_path.c_str(), O_RDONLY);
         int out = open(out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
         int err = open(err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        if (in < 0 || out < 0 || err < 0) _exit(126);
-        dup2(in, 0);
+        if (out < 0 || err < 0) _exit(126);
+        dup2(in[0], 0);
         dup2(out, 1);
         dup2(err, 2);
         for (const std::string &e : env) putenv(strdup(e.c_str()));
-        execl(exe.c_str(), exe.c_str(), (char *)nullptr);
+        execv(exe.c_str(), argv.data());
         _exit(127);
     }
+    close(in[0]);
+    if (pid < 0) {
+        close(in[1]);
+        return;
+    }
     pid_ = pid;
+    input_ = in[1];
 }
 
 Program::~Program()
 {
+    closeInput();
     if (pid_ > 0 && !done_) {
         kill(pid_, SIGKILL);
         waitpid(pid_, nullptr, 0);
@@ -182,6 +231,46 @@ bool Program::running()
         return false;
     }
     return true;
+}
+
+bool Program::write(const std::string &text)
+{
+    size_t done = 0;
+    while (input_ >= 0 && done < text.size()) {
+        ssize_t n = ::write(input_, text.data() + done, text.size() - done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return false;
+        done += size_t(n);
+    }
+    return input_ >= 0;
+}
+
+void Program::closeInput()
+{
+    if (input_ >= 0) close(input_);
+    input_ = -1;
+}
+
+bool Program::waitForText(const std::string &file, const std::string &text, double seconds)
+{
+    auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+    for (;;) {
+        // Looked at once more after the exit: what it printed last is in the file.
+        bool alive = running();
+        if (readFile(files_.File(file)).find(text) != std::string::npos) return true;
+        if (!alive || std::chrono::steady_clock::now() >= end) return false;
+        sleepMs(20);
+    }
+}
+
+bool Program::waitForOutput(const std::string &text, double seconds)
+{
+    return waitForText("stdout", text, seconds);
+}
+
+bool Program::waitForErrorOutput(const std::string &text, double seconds)
+{
+    return waitForText("stderr", text, seconds);
 }
 
 int Program::wait(double seconds)

@@ -36,6 +36,13 @@ public:
     bool waitForWindow(double seconds) const;
     // Focuses the (only) visible window and types one key (xdotool key name).
     bool key(const std::string &keyname) const;
+    // Mouse input at window coordinates (pixels from the window's top-left
+    // corner) of the (only) visible window; button 1 is the left one.
+    bool mousePress(int x, int y, int button = 1) const;
+    bool mouseRelease(int x, int y, int button = 1) const;
+    bool click(int x, int y, int button = 1) const;
+    // Presses at (x0, y0), moves in steps to (x1, y1) and releases there.
+    bool drag(int x0, int y0, int x1, int y1, int button = 1) const;
     // Captures the contents of the (only) visible window.
     bool screenshotWindow(Screenshot &out) const;
 
@@ -44,17 +51,26 @@ private:
     std::string display_;
 };
 
-// A program started in a working folder, with its standard output and error
-// captured in files; stdin reads from /dev/null unless given text.
+// A program started in a working folder with arguments and extra environment
+// entries ("NAME=value"). Its standard input is a pipe the test writes to while
+// it runs; its standard output and error are captured in files.
 class Program {
 public:
-    Program(const std::string &exe, const std::string &workdir, const std::vector<std::string> &env,
-            const std::string &stdin_text = "");
+    Program(const std::string &exe, const std::string &workdir,
+            const std::vector<std::string> &args, const std::vector<std::string> &env);
     ~Program();
     Program(const Program &) = delete;
     Program &operator=(const Program &) = delete;
 
     bool running();
+    // Writes text to its standard input; false when it no longer reads it.
+    bool write(const std::string &text);
+    // Closes its standard input: the program reads end of file.
+    void closeInput();
+    // Waits until its standard output (or error) holds the text; false after
+    // the time-out or when the program ended without printing it.
+    bool waitForOutput(const std::string &text, double seconds);
+    bool waitForErrorOutput(const std::string &text, double seconds);
     // Waits for the exit; returns the exit code, or -1 on time-out or signal
     // (the program is killed on time-out).
     int wait(double seconds);
@@ -62,8 +78,11 @@ public:
     std::string errorOutput() const; // standard error so far
 
 private:
-    TempDir files_; // its standard input, output and error
+    bool waitForText(const std::string &file, const std::string &text, double seconds);
+
+    TempDir files_; // its standard output and error
     pid_t pid_ = -1;
+    int input_ = -1; // write end of its standard input
     int status_ = -1;
     bool done_ = false;
 };

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "dshow/devices.h"
+#include "dshow/dshow.h"
 #include "image_files.h"
 
 using mvdshow::DeviceDesc;

@@ -1,0 +1,122 @@
+#include "e2e_fixture.h"
+
+#include <cctype>
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <thread>
+
+namespace fs = std::filesystem;
+
+namespace mvtest {
+
+static fs::path shippedData()
+{
+    return fs::path(MV_SOURCE_DIR) / "bin" / "Data";
+}
+
+void ProgramTest::SetUp()
+{
+    ASSERT_FALSE(root_.path().empty());
+    ASSERT_TRUE(x_.ok());
+    work_ = root_.File("run");
+    frames_ = root_.File("frames");
+    fs::create_directories(work_);
+    fs::create_directories(frames_);
+}
+
+void ProgramTest::linkData()
+{
+    fs::create_directory_symlink(shippedData(), fs::path(work_) / "Data");
+}
+
+void ProgramTest::copyData(const std::vector<std::string> &omit)
+{
+    fs::create_directories(work_ + "/Data");
+    for (const fs::directory_entry &e : fs::directory_iterator(shippedData())) {
+        const std::string name = e.path().filename().string();
+        bool left_out = false;
+        for (const std::string &o : omit) left_out = left_out || o == name;
+        if (!left_out && e.is_regular_file())
+            fs::copy_file(e.path(), fs::path(work_) / "Data" / name);
+    }
+}
+
+void ProgramTest::addFrame(const Frame &frame)
+{
+    char name[32];
+    std::snprintf(name, sizeof name, "/f%04d.png", frame_count_++);
+    ASSERT_TRUE(writePng(frame, frames_ + name));
+}
+
+std::string ProgramTest::exe(const std::string &name)
+{
+    std::string path = std::string(MV_BIN_DIR) + "/" + name;
+    if (!fs::exists(path)) path += "d"; // debug build
+    return path;
+}
+
+Program &ProgramTest::start(const std::string &name, const std::vector<std::string> &args,
+                            const std::vector<std::string> &env)
+{
+    // The programs end with exit() from a GLUT callback while the window and
+    // the OpenGL driver (a module loaded at run time, whose blocks the leak
+    // checker cannot name) still hold memory: that is no leak of ours.
+    // Address and undefined-behaviour checks stay on.
+    std::vector<std::string> all = {"MV_VIDEO_SOURCE=" + frames_, "DISPLAY=" + x_.display(),
+                                    "ASAN_OPTIONS=detect_leaks=0:abort_on_error=0"};
+    all.insert(all.end(), env.begin(), env.end());
+    program_ = std::make_unique<Program>(exe(name), work_, args, all);
+    return *program_;
+}
+
+bool ProgramTest::waitForWindow(double seconds)
+{
+    if (x_.waitForWindow(seconds)) return true;
+    ADD_FAILURE() << "no window\n"
+                  << (program_ ? program_->output() + program_->errorOutput() : "");
+    return false;
+}
+
+void ProgramTest::expectRefusal(const MissingFile &c)
+{
+    copyData({c.omit});
+    Program &prog = start(c.program);
+    EXPECT_EQ(0, prog.wait(30.0));
+    std::string out = prog.output();
+    size_t msg = out.find(c.message);
+    ASSERT_NE(std::string::npos, msg) << out;
+    size_t cam = out.find("*** Camera Parameter ***");
+    if (c.camera_printed) {
+        ASSERT_NE(std::string::npos, cam) << out;
+        EXPECT_LT(cam, msg);
+    } else {
+        EXPECT_EQ(std::string::npos, cam) << out;
+    }
+    EXPECT_FALSE(x_.waitForWindow(0.5));
+}
+
+void sleepSeconds(double seconds)
+{
+    std::this_thread::sleep_for(std::chrono::duration<double>(seconds));
+}
+
+std::string missingFileName(const ::testing::TestParamInfo<MissingFile> &info)
+{
+    std::string name = std::string(info.param.program) + "_without_" + info.param.omit;
+    for (char &ch : name)
+        if (!std::isalnum((unsigned char)ch)) ch = '_';
+    return name;
+}
+
+double frameRateIn(const std::string &out)
+{
+    double rate = -1.0;
+    size_t end = out.find(" (frame/sec)\n");
+    if (end == std::string::npos) return rate;
+    size_t pos = out.rfind("*** ", end);
+    if (pos != std::string::npos) std::sscanf(out.c_str() + pos, "*** %lf (frame/sec)", &rate);
+    return rate;
+}
+
+} // namespace mvtest

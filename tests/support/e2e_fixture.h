@@ -1,0 +1,93 @@
+// End-to-end tests of the programs, run as a user runs them: each test gets a
+// private X server, a fresh working folder holding Data/, and a folder of
+// frames that the program reads as its camera (MV_VIDEO_SOURCE).
+//
+//     TEST_F(ProgramTest, ...)
+//     {
+//         linkData();                          // or copyData({"patt.kanji"})
+//         addFrame(frame);                     // PNG frames, in order
+//         Program &prog = start("calibprog", {"-v"}, {"MV_SOME=1"});
+//         ASSERT_TRUE(waitForWindow());
+//         ASSERT_TRUE(prog.waitForOutput("Enter the distance: ", 10.0));
+//         prog.write("40.0\n");
+//         x().drag(100, 100, 300, 200);        // window coordinates
+//         Screenshot shot;
+//         ASSERT_TRUE(x().screenshotWindow(shot));
+//         ASSERT_TRUE(x().key("Escape"));
+//         prog.closeInput();
+//         EXPECT_EQ(0, prog.wait(20.0)) << prog.errorOutput();
+//     }
+#ifndef MV_TESTS_E2E_FIXTURE_H
+#define MV_TESTS_E2E_FIXTURE_H
+
+#include "frame_render.h"
+#include "image_files.h"
+#include "x_session.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace mvtest {
+
+// A program started without one of its Data/ files: it prints `message` and
+// ends with 0 without opening a window; with camera_printed, the camera's
+// description is printed before the message, else not at all.
+struct MissingFile {
+    const char *program;
+    const char *omit;
+    const char *message;
+    bool camera_printed;
+};
+// "<program>_without_<file>", as a test name.
+std::string missingFileName(const ::testing::TestParamInfo<MissingFile> &info);
+
+class ProgramTest : public ::testing::Test {
+protected:
+    void SetUp() override;
+
+    // Data/ in the working folder: a link to the shipped bin/Data.
+    void linkData();
+    // Data/ as a copy of the shipped files but the ones named in `omit`.
+    void copyData(const std::vector<std::string> &omit = {});
+    // Writes the frame as the next image of the frames folder.
+    void addFrame(const Frame &frame);
+
+    // The program built as `name` (a debug build's name ends in d).
+    static std::string exe(const std::string &name);
+    // Starts the program in the working folder with the arguments and extra
+    // environment entries ("NAME=value"), on the frames and this test's X server.
+    Program &start(const std::string &name, const std::vector<std::string> &args = {},
+                   const std::vector<std::string> &env = {});
+    // Waits until the program's window is on the screen; on time-out the test
+    // fails with the program's output.
+    bool waitForWindow(double seconds = 30.0);
+    // Starts the program with Data/ lacking c.omit (and the frames added so far)
+    // and checks what it prints (see MissingFile).
+    void expectRefusal(const MissingFile &c);
+
+    XSession &x() { return x_; }
+    Program &program() { return *program_; }
+    const std::string &workdir() const { return work_; }
+    const std::string &framesdir() const { return frames_; }
+
+private:
+    TempDir root_;
+    XSession x_;
+    std::string work_, frames_;
+    int frame_count_ = 0;
+    std::unique_ptr<Program> program_;
+};
+
+// Waits a fixed time (where there is no condition to wait for).
+void sleepSeconds(double seconds);
+
+// The rate of the first rate line the program printed ("*** 29.3 (frame/sec)"),
+// -1 when there is none.
+double frameRateIn(const std::string &out);
+
+} // namespace mvtest
+
+#endif

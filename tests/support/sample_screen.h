@@ -1,0 +1,37 @@
+// What the single-marker samples are shown and what they show: frames of the
+// sample camera with the vemo marker and a frame number stamped across the
+// top, and the blue cube they draw on the marker.
+#ifndef MV_TESTS_SAMPLE_SCREEN_H
+#define MV_TESTS_SAMPLE_SCREEN_H
+
+#include "frame_render.h"
+#include "x_session.h"
+
+namespace mvtest {
+
+// Frame number, written as light patches (white = 0, light green = 1) across
+// the top of the frame, bright enough never to be taken for a marker.
+void stampFrameCode(Frame &frame, int code);
+// Reads the frame number back from a screenshot of the window (-1 when the
+// patches cannot be read).
+int readFrameCode(const Screenshot &shot);
+
+// A plain 640x480 background, and the vemo marker on it at the pose with the
+// frame number stamped.
+Frame plainBackground();
+Frame frameWithMarker(const double trans[3][4], int code);
+
+bool isCubeBlue(const unsigned char *p);
+struct BlueBlob {
+    int count = 0;
+    double cx = 0.0, cy = 0.0;
+};
+// The cube's pixels in a screenshot: their number and centroid.
+BlueBlob findBlue(const Screenshot &shot);
+// The centroid, in ideal image coordinates, of the cube's screen silhouette,
+// estimated from its eight corners' projections (their mean).
+Point2 expectedCubeCentre(const double trans[3][4]);
+
+} // namespace mvtest
+
+#endif
