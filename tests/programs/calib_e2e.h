@@ -93,7 +93,7 @@ protected:
     // Grabs the view with a left click and encloses its dots in marking order
     // (each band from another corner), then keeps the frame with a left click;
     // waits for the listing and returns the dots the program must have taken.
-    std::vector<Point2> markView(const BoardView &view, int number, int threshold)
+    std::vector<Point2> markView(const GrabbedView &view, int number, int threshold)
     {
         std::string words = clickWords(1, 8, 8);
         std::vector<Point2> dots;

@@ -32,24 +32,14 @@ std::string checkingHelp(int frames)
         {" Left   : Check fittness.\n", " Right  :\n", "   1/" + std::to_string(frames) + ".\n"});
 }
 
-// Board views with tilts up to about 40 degrees, each axis turned both ways,
-// filling much of the frame (the distortion shows towards the edges).
-struct Pose {
-    double ax, ay, az, tx, ty, tz;
+// Board views (tilt, its direction and spin in degrees, position in mm) with
+// tilts of 30 to 42 degrees towards five directions, filling much of the
+// frame, so that the distortion shows towards the edges.
+const BoardView kViews[] = {
+    {32, 0, 4, 0, 0, 400},     {39, 80, -6, 8, -6, 410},   {38, 207, 8, -10, 8, 390},
+    {42, 301, -10, 6, 4, 420}, {37, 131, 12, -4, -8, 400},
 };
-const Pose kPoses[] = {
-    {32, 0, 4, 0, 0, 400},     {-8, 38, -6, 8, -6, 410},   {-34, -18, 8, -10, 8, 390},
-    {22, -36, -10, 6, 4, 420}, {-24, 28, 12, -4, -8, 400},
-};
-const Pose kDiscardedPose = {10, 20, 30, 0, 0, 450};
-
-DotBoard calibBoard()
-{
-    DotBoard board;
-    board.spacing = 40.0;
-    board.radius = 8.0;
-    return board;
-}
+const BoardView kDiscardedView = {22, 63, 30, 0, 0, 450};
 
 double printedValue(const std::string &out, const std::string &label)
 {
@@ -86,10 +76,9 @@ class Dotboard : public CalibProgramTest {};
 TEST_F(Dotboard, CalibratesTheCameraFromFiveViewsAndWritesTheFile)
 {
     const MVParam cam = calibTestCamera();
-    const DotBoard board = calibBoard();
-    std::vector<BoardView> views;
-    for (const Pose &p : kPoses)
-        views.push_back(renderBoardView(cam, board, p.ax, p.ay, p.az, p.tx, p.ty, p.tz));
+    const DotBoard board;
+    std::vector<GrabbedView> views;
+    for (const BoardView &v : kViews) views.push_back(renderGrabbedView(cam, board, v));
     show(views[0].frame);
 
     Program &prog = startAnswered("dotboard", "40\ncamera.dat\n");
@@ -102,9 +91,7 @@ TEST_F(Dotboard, CalibratesTheCameraFromFiveViewsAndWritesTheFile)
         dots.push_back(markView(views[i], int(i) + 1, 200));
         if (i == 1) {
             // A view marked in part and thrown away: the next one takes its number.
-            BoardView thrown =
-                renderBoardView(cam, board, kDiscardedPose.ax, kDiscardedPose.ay, kDiscardedPose.az,
-                                kDiscardedPose.tx, kDiscardedPose.ty, kDiscardedPose.tz);
+            const GrabbedView thrown = renderGrabbedView(cam, board, kDiscardedView);
             show(thrown.frame);
             std::string words = clickWords(1, 8, 8);
             for (int k = 0; k < 3; k++) words += bandWords(bandAround(thrown.centres, k, 0));
@@ -164,7 +151,7 @@ TEST_F(Dotboard, CalibratesTheCameraFromFiveViewsAndWritesTheFile)
     const double f = printedValue(out, "Dist Factor: "), s = printedValue(out, "Size Adjust: ");
     std::printf("distortion found: centre (%.2f, %.2f) f %.2f s %.4f (true (%.1f, %.1f) %.1f)\n",
                 x0, y0, f, s, cam.dist_factor[0], cam.dist_factor[1], cam.dist_factor[2]);
-    // Bounds about twice the errors measured (0.5, 3.0 and 0.6).
+    // Bounds two to three times the errors measured (2.0, 1.5 and 0.8).
     EXPECT_NEAR(cam.dist_factor[0], x0, 5.0);
     EXPECT_NEAR(cam.dist_factor[1], y0, 5.0);
     EXPECT_NEAR(cam.dist_factor[2], f, 2.0);
@@ -189,8 +176,8 @@ TEST_F(Dotboard, CalibratesTheCameraFromFiveViewsAndWritesTheFile)
                 got.dist_factor[1], got.dist_factor[2], got.dist_factor[3]);
     // The scale s of the file multiplies the focal lengths; together they must
     // match the camera's, and every pixel must look where the camera looks.
-    // (Measured: 1.3 and 0.1 pixels of focal length, 0.5 and 1.0 of centre,
-    // 2.0 pixels of viewing direction at worst.)
+    // (Measured: 0.2 and 1.1 pixels of focal length, 1.0 and 0.5 of centre,
+    // 2.4 pixels of viewing direction at worst.)
     EXPECT_NEAR(cam.mat[0][0], got.mat[0][0] * got.dist_factor[3], 6.0);
     EXPECT_NEAR(cam.mat[1][1], got.mat[1][1] * got.dist_factor[3], 6.0);
     EXPECT_NEAR(cam.mat[0][2], got.mat[0][2], 3.0);
@@ -235,7 +222,7 @@ namespace {
 TEST_F(Dotboard, OneFrameMarkedEveryWayEndsWithoutAFile)
 {
     const MVParam cam = calibTestCamera();
-    const BoardView view = renderBoardView(cam, calibBoard(), 25, -20, 5, 0, 0, 400);
+    const GrabbedView view = renderGrabbedView(cam, DotBoard(), {32, 321, 5, 0, 0, 400});
     show(view.frame);
 
     Program &prog = startAnswered("dotboard", "40\n300\n-7\n200\nabc\n");
@@ -402,8 +389,8 @@ TEST_P(DotboardFileName, WritesTheFileOnlyUnderAWholeName)
 {
     const FileNameCase &c = GetParam();
     const MVParam cam = calibTestCamera();
-    const BoardView views[2] = {renderBoardView(cam, calibBoard(), 30, 10, 0, 0, 0, 400),
-                                renderBoardView(cam, calibBoard(), -15, -35, 8, 0, 0, 410)};
+    const GrabbedView views[2] = {renderGrabbedView(cam, DotBoard(), {32, 18, 0, 0, 0, 400}),
+                                  renderGrabbedView(cam, DotBoard(), {38, 247, 8, 0, 0, 410})};
     show(views[0].frame);
     Program &prog = startAnswered("dotboard", "40\n" + c.answer);
     ASSERT_TRUE(waitForWindow());
@@ -478,9 +465,7 @@ TEST_P(DotboardCommandLine, FitsTheVideoConfigurationOrIsRefused)
         "The command line is too long for the video configuration (at most 511 characters).\n";
     EXPECT_EQ(c.runs ? 0 : 1, countOf(out, refusal)) << out;
     EXPECT_EQ(c.runs, out.find("Image size (x,y) = (640,480)\n") != std::string::npos) << out;
-    if (!c.runs) {
-        EXPECT_FALSE(x().waitForWindow(0.5));
-    }
+    if (!c.runs) { EXPECT_FALSE(x().waitForWindow(0.5)); }
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -22,12 +22,10 @@ const std::string kHelpMarking =
 const std::string kHelpWithFrames =
     helpBlock({" Left   : Grab next image.\n", " Right  : Calc parameter.\n"});
 
-struct Pose {
-    double ax, ay, az, tx, ty, tz;
-};
-const Pose kPoses[] = {{30, -5, 3, 0, 0, 390},
-                       {-10, 36, -8, 6, -4, 400},
-                       {-28, -24, 10, -6, 6, 380}};
+// Board views: tilt, its direction and spin in degrees, position in mm.
+const BoardView kViews[] = {{30, 350, 3, 0, 0, 390},
+                            {37, 106, -8, 6, -4, 400},
+                            {37, 221, 10, -6, 6, 380}};
 
 // Patches of known darkness in the top right corner, away from the board:
 // 148 (dark from threshold 145 down), 254 (dark from 250 down) and 255.
@@ -67,10 +65,10 @@ class Lenswarp : public CalibProgramTest, public ::testing::WithParamInterface<P
 TEST_P(Lenswarp, MeasuresTheDistortionFromThreeViewsAndQuitsAfterTheLastCheck)
 {
     const MVParam cam = calibTestCamera();
-    DotBoard board;
-    std::vector<BoardView> views;
-    for (const Pose &p : kPoses) {
-        views.push_back(renderBoardView(cam, board, p.ax, p.ay, p.az, p.tx, p.ty, p.tz));
+    const DotBoard board;
+    std::vector<GrabbedView> views;
+    for (const BoardView &v : kViews) {
+        views.push_back(renderGrabbedView(cam, board, v));
         views.back().frame = withPatches(views.back().frame);
     }
     show(views[0].frame);
@@ -140,7 +138,7 @@ TEST_P(Lenswarp, MeasuresTheDistortionFromThreeViewsAndQuitsAfterTheLastCheck)
                 "Center X: %lf\n       Y: %lf\nDist Factor: %lf", &x0, &y0, &f);
     std::printf("%s: centre (%.2f, %.2f) f %.2f (true (%.1f, %.1f) %.1f)\n", GetParam().name, x0,
                 y0, f, cam.dist_factor[0], cam.dist_factor[1], cam.dist_factor[2]);
-    // Bounds a few times the errors measured (0.5, 1.0 and 1.0).
+    // Bounds a few times the errors measured (1.0, 1.5 and 0.1).
     EXPECT_NEAR(cam.dist_factor[0], x0, 3.0);
     EXPECT_NEAR(cam.dist_factor[1], y0, 3.0);
     EXPECT_NEAR(cam.dist_factor[2], f, 2.5);
@@ -184,9 +182,7 @@ TEST_P(LenswarpCommandLine, FitsTheVideoConfigurationOrIsRefused)
         "The command line is too long for the video configuration (at most 255 characters).\n";
     EXPECT_EQ(c.runs ? 0 : 1, countOf(out, refusal)) << out;
     EXPECT_EQ(c.runs, out.find("Image size (x,y) = (640,480)\n") != std::string::npos) << out;
-    if (!c.runs) {
-        EXPECT_FALSE(x().waitForWindow(0.5));
-    }
+    if (!c.runs) { EXPECT_FALSE(x().waitForWindow(0.5)); }
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -25,14 +25,16 @@ MVParam calibTestCamera()
     return p;
 }
 
-BoardView renderBoardView(const MVParam &cam, const DotBoard &board, double ax, double ay,
-                          double az, double tx, double ty, double tz)
+GrabbedView renderGrabbedView(const MVParam &cam, const DotBoard &board, const BoardView &view)
 {
-    BoardView view;
-    dotBoardPose(board, ax, ay, az, tx, ty, tz, view.trans);
-    view.frame = makeFrame(cam.xsize, cam.ysize, bgr(150, 160, 165));
-    view.centres = renderDotBoard(view.frame, cam, view.trans, board);
-    return view;
+    double trans[3][4];
+    dotBoardPose(board, view.tilt, view.tilt_dir, view.spin, view.tx, view.ty, view.distance,
+                 trans);
+    GrabbedView grabbed;
+    grabbed.frame = makeFrame(cam.xsize, cam.ysize, kWhite);
+    renderDotBoard(grabbed.frame, cam, trans, board);
+    grabbed.centres = dotCentres(cam, trans, board);
+    return grabbed;
 }
 
 Band bandAround(const std::vector<Point2> &centres, int k, int corner)

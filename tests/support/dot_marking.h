@@ -20,17 +20,14 @@ namespace mvtest {
 // (324, 238) that moves the frame's corners by some 25 pixels, scale 1.
 MVParam calibTestCamera();
 
-// One grabbed view: the board at a pose on a grey desk, its frame and the
-// dots' true centres (observed pixels, marking order).
-struct BoardView {
-    double trans[3][4];
+// What the camera sees of the board in a view: the frame (the dots on white
+// paper that fills it) and the dots' true centres (observed pixels, marking
+// order).
+struct GrabbedView {
     Frame frame;
     std::vector<Point2> centres;
 };
-// The board turned by ax, ay, az degrees (dotBoardPose), its middle at
-// (tx, ty, tz) millimetres from the camera.
-BoardView renderBoardView(const MVParam &cam, const DotBoard &board, double ax, double ay,
-                          double az, double tx, double ty, double tz);
+GrabbedView renderGrabbedView(const MVParam &cam, const DotBoard &board, const BoardView &view);
 
 // A rubber band in window (= frame) pixels: pressed at (x0, y0), released
 // after a move to (x1, y1).

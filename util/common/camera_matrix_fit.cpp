@@ -177,35 +177,35 @@ bool transSystem(const FrameData &fd, double cpara[3][4], TransSystem &ts)
 }
 
 // Five rounds of the planar pose fit on the frame's corners from rot2, as
-// the core fits them on ideal points; the error of the fifth round.
+// the core fits them on ideal points; the error of the fifth round. Each of
+// the ten passes (translation, then angle search) depends on the rotation it
+// starts from alone, so a pass that gives back its own start rotation gives
+// the same again in every later pass.
 double fivePoseRounds(FrameData &fd, const TransSystem &ts, double cpara[3][4], double rot2[3][3])
 {
     double err = 0.0;
-    for (int round = 0; round < 5; round++) {
-        double trans[3] = {0.0, 0.0, 0.0};
-        for (int pass = 0; pass < 2; pass++) {
-            double b[8];
-            for (int j = 0; j < 4; j++) {
-                const double *p = fd.pos3d[j];
-                double X = rot2[0][0] * p[0] + rot2[0][1] * p[1] + rot2[0][2] * p[2];
-                double Y = rot2[1][0] * p[0] + rot2[1][1] * p[1] + rot2[1][2] * p[2];
-                double Z = rot2[2][0] * p[0] + rot2[2][1] * p[1] + rot2[2][2] * p[2];
-                double x = fd.pos2d[j][0];
-                double y = fd.pos2d[j][1];
-                b[2 * j] = x * Z - cpara[0][0] * X - cpara[0][1] * Y - cpara[0][2] * Z;
-                b[2 * j + 1] = y * Z - cpara[1][1] * Y - cpara[1][2] * Z;
-            }
-            double atb[3], sol[3];
-            MVMatrix mat = view(const_cast<double *>(ts.at), 3, 8), mb = view(b, 8, 1);
-            MVMatrix matb = view(atb, 3, 1), minv = view(const_cast<double *>(ts.inv), 3, 3);
-            MVMatrix msol = view(sol, 3, 1);
-            mvMatrixMul(&matb, &mat, &mb);
-            mvMatrixMul(&msol, &minv, &matb);
-            trans[0] = sol[0];
-            trans[1] = sol[1];
-            trans[2] = sol[2];
-            err = mvModifyMatrix(rot2, trans, cpara, fd.pos3d, fd.pos2d, 4);
+    for (int pass = 0; pass < 10; pass++) {
+        double start[3][3];
+        std::memcpy(start, rot2, sizeof start);
+        double b[8];
+        for (int j = 0; j < 4; j++) {
+            const double *p = fd.pos3d[j];
+            double X = rot2[0][0] * p[0] + rot2[0][1] * p[1] + rot2[0][2] * p[2];
+            double Y = rot2[1][0] * p[0] + rot2[1][1] * p[1] + rot2[1][2] * p[2];
+            double Z = rot2[2][0] * p[0] + rot2[2][1] * p[1] + rot2[2][2] * p[2];
+            double x = fd.pos2d[j][0];
+            double y = fd.pos2d[j][1];
+            b[2 * j] = x * Z - cpara[0][0] * X - cpara[0][1] * Y - cpara[0][2] * Z;
+            b[2 * j + 1] = y * Z - cpara[1][1] * Y - cpara[1][2] * Z;
         }
+        double atb[3], trans[3];
+        MVMatrix mat = view(const_cast<double *>(ts.at), 3, 8), mb = view(b, 8, 1);
+        MVMatrix matb = view(atb, 3, 1), minv = view(const_cast<double *>(ts.inv), 3, 3);
+        MVMatrix msol = view(trans, 3, 1);
+        mvMatrixMul(&matb, &mat, &mb);
+        mvMatrixMul(&msol, &minv, &matb);
+        err = mvModifyMatrix(rot2, trans, cpara, fd.pos3d, fd.pos2d, 4);
+        if (std::memcmp(start, rot2, sizeof start) == 0) break;
     }
     return err;
 }
@@ -220,6 +220,16 @@ struct NoBound : Bound {
 };
 
 enum FocalResult { kNoFocal, kDone, kAbandoned };
+
+// Below the relative rounding error of any order of summing 20 non-negative terms.
+const double kSumMargin = 1.0 - 1e-9;
+
+// Whether a frame's pose error counts: always for a frame in the focal-length
+// equations, for the others only when the fit gave an error.
+bool counts(bool finite, double werr2)
+{
+    return finite || (werr2 >= 0.0 && std::isfinite(werr2));
+}
 
 // Focal lengths and error for (cx, cy) from the frames' data. Non-finite
 // vanishing-point products (a board axis parallel to the image plane) leave
@@ -257,20 +267,39 @@ FocalResult focalAndError(const MVCalibImageSet *set, FrameData *fds, double cx,
         if (!solvable[k] && finite[k]) may_shrink = true;
     }
 
-    double sum = 0.0;
-    int counted = 0;
+    // Frames are fitted worst first, as the last candidate of this thread
+    // found them, so that a hopeless candidate is given up early. Its
+    // partial sum in that order is rounded differently from the sum in frame
+    // order; the margin covers that, and the error itself is summed in frame
+    // order.
+    static thread_local double last_err[MV_CALIB_MAX_FRAMES];
+    int order[MV_CALIB_MAX_FRAMES];
     for (int k = 0; k < n; k++) {
-        double werr2 = -1.0;
+        int i = k;
+        for (; i > 0 && last_err[order[i - 1]] < last_err[k]; i--) order[i] = order[i - 1];
+        order[i] = k;
+    }
+    double werr2[MV_CALIB_MAX_FRAMES];
+    double partial = 0.0;
+    for (int o = 0; o < n; o++) {
+        const int k = order[o];
+        werr2[k] = -1.0;
         if (solvable[k]) {
             double rot2[3][3];
             startRotation(fds[k].para, cx, cy, fl[0], fl[1], rot2);
-            werr2 = fivePoseRounds(fds[k], ts[k], cpara, rot2);
+            werr2[k] = fivePoseRounds(fds[k], ts[k], cpara, rot2);
         }
-        if (finite[k] || (werr2 >= 0.0 && std::isfinite(werr2))) {
-            sum += werr2;
-            counted++;
-        }
-        if (prune && !may_shrink && std::sqrt(sum / n) >= bound.get()) return kAbandoned;
+        last_err[k] = std::isfinite(werr2[k]) ? werr2[k] : 1e300;
+        if (counts(finite[k], werr2[k])) partial += werr2[k];
+        if (prune && !may_shrink && std::sqrt(partial * kSumMargin / n) >= bound.get())
+            return kAbandoned;
+    }
+    double sum = 0.0;
+    int counted = 0;
+    for (int k = 0; k < n; k++) {
+        if (!counts(finite[k], werr2[k])) continue;
+        sum += werr2[k];
+        counted++;
     }
     if (counted == 0) return kNoFocal;
     f[0] = fl[0];
