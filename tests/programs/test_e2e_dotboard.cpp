@@ -3,7 +3,8 @@
 // every dot enclosed with a rubber band (press, motion, release), the fit
 // started with the right button, the check views stepped with the left one,
 // the console answered on standard input. The camera parameter file it writes
-// is compared with the camera the views were rendered through.
+// is compared with the camera the views were rendered through. The command
+// lines of all three calibration programs are tried here too.
 #include "calib_e2e.h"
 
 #include <MV/param.h>
@@ -310,19 +311,6 @@ TEST_F(Dotboard, OneFrameMarkedEveryWayEndsWithoutAFile)
     EXPECT_TRUE(fs::is_empty(workdir()));
 }
 
-TEST_F(Dotboard, RightClickBeforeAnyGrabQuits)
-{
-    show(makeFrame(640, 480, gray(180)));
-    Program &prog = startAnswered("dotboard", "40\n");
-    ASSERT_TRUE(waitForWindow());
-    ASSERT_TRUE(x().click(100, 100, 3));
-    ASSERT_EQ(0, prog.wait(20.0)) << prog.output() << prog.errorOutput();
-    const std::string out = prog.output();
-    const size_t help = out.find(kHelpStart);
-    ASSERT_NE(std::string::npos, help) << out;
-    EXPECT_EQ(out.size(), help + kHelpStart.size()) << "printed after the help:\n" << out;
-}
-
 // Answers at the spacing prompt: anything but a positive number is asked for
 // again; the end of input ends the program before any window.
 struct SpacingCase {
@@ -435,10 +423,14 @@ INSTANTIATE_TEST_SUITE_P(
     [](const ::testing::TestParamInfo<FileNameCase> &info) { return info.param.name; });
 
 // The video configuration holds the command line's arguments, a blank before
-// each, in at most 511 characters; a longer command line is refused.
+// each, in at most 511 characters for dotboard and 255 for lenswarp; a longer
+// command line is refused. lenswarp_ds does not read its command line. A
+// program that runs quits at a right click before any grab.
 struct CommandLineCase {
     const char *name;
+    const char *program;
     std::vector<std::string> args;
+    int capacity;
     bool runs;
 };
 
@@ -447,14 +439,14 @@ void PrintTo(const CommandLineCase &c, std::ostream *os)
     *os << c.name;
 }
 
-class DotboardCommandLine : public CalibProgramTest,
-                            public ::testing::WithParamInterface<CommandLineCase> {};
+class CalibCommandLine : public CalibProgramTest,
+                         public ::testing::WithParamInterface<CommandLineCase> {};
 
-TEST_P(DotboardCommandLine, FitsTheVideoConfigurationOrIsRefused)
+TEST_P(CalibCommandLine, FitsTheVideoConfigurationOrIsRefused)
 {
     const CommandLineCase &c = GetParam();
     show(makeFrame(640, 480, gray(180)));
-    Program &prog = startAnswered("dotboard", "40\n", c.args);
+    Program &prog = startAnswered(c.program, "40\n", c.args);
     if (c.runs) {
         ASSERT_TRUE(waitForWindow());
         ASSERT_TRUE(x().click(100, 100, 3));
@@ -462,18 +454,39 @@ TEST_P(DotboardCommandLine, FitsTheVideoConfigurationOrIsRefused)
     ASSERT_EQ(0, prog.wait(30.0)) << prog.output() << prog.errorOutput();
     const std::string out = prog.output();
     const std::string refusal =
-        "The command line is too long for the video configuration (at most 511 characters).\n";
+        "The command line is too long for the video configuration (at most " +
+        std::to_string(c.capacity) + " characters).\n";
     EXPECT_EQ(c.runs ? 0 : 1, countOf(out, refusal)) << out;
     EXPECT_EQ(c.runs, out.find("Image size (x,y) = (640,480)\n") != std::string::npos) << out;
-    if (!c.runs) { EXPECT_FALSE(x().waitForWindow(0.5)); }
+    if (c.runs) {
+        const size_t help = out.find(kHelpStart);
+        ASSERT_NE(std::string::npos, help) << out;
+        EXPECT_EQ(out.size(), help + kHelpStart.size()) << "printed after the help:\n" << out;
+    } else {
+        EXPECT_FALSE(x().waitForWindow(0.5));
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Arguments, DotboardCommandLine,
+    Programs, CalibCommandLine,
     ::testing::Values(
-        CommandLineCase{"two_arguments", {"-dev=0", "-size=640x480"}, true},
-        CommandLineCase{"just_fits", {std::string(255, 'a'), std::string(254, 'b')}, true},
-        CommandLineCase{"one_too_many", {std::string(255, 'a'), std::string(255, 'b')}, false}),
+        CommandLineCase{"dotboard_without_arguments", "dotboard", {}, 511, true},
+        CommandLineCase{
+            "dotboard_two_arguments", "dotboard", {"-dev=0", "-size=640x480"}, 511, true},
+        CommandLineCase{"dotboard_just_fits",
+                        "dotboard",
+                        {std::string(255, 'a'), std::string(254, 'b')},
+                        511,
+                        true},
+        CommandLineCase{"dotboard_one_too_many",
+                        "dotboard",
+                        {std::string(255, 'a'), std::string(255, 'b')},
+                        511,
+                        false},
+        CommandLineCase{"lenswarp_just_fits", "lenswarp", {std::string(254, 'a')}, 255, true},
+        CommandLineCase{"lenswarp_one_too_many", "lenswarp", {std::string(255, 'a')}, 255, false},
+        CommandLineCase{
+            "lenswarp_ds_ignores_it", "lenswarp_ds", {std::string(1000, 'a')}, 255, true}),
     [](const ::testing::TestParamInfo<CommandLineCase> &info) { return info.param.name; });
 
 } // namespace

@@ -150,47 +150,4 @@ INSTANTIATE_TEST_SUITE_P(Programs, Lenswarp,
                              return std::string(info.param.name);
                          });
 
-// lenswarp's video configuration holds at most 255 characters of the
-// command line; lenswarp_ds does not read its command line.
-struct CommandLineCase {
-    const char *name;
-    const char *program;
-    std::vector<std::string> args;
-    bool runs;
-};
-
-void PrintTo(const CommandLineCase &c, std::ostream *os)
-{
-    *os << c.name;
-}
-
-class LenswarpCommandLine : public CalibProgramTest,
-                            public ::testing::WithParamInterface<CommandLineCase> {};
-
-TEST_P(LenswarpCommandLine, FitsTheVideoConfigurationOrIsRefused)
-{
-    const CommandLineCase &c = GetParam();
-    show(makeFrame(640, 480, gray(180)));
-    Program &prog = startAnswered(c.program, "", c.args);
-    if (c.runs) {
-        ASSERT_TRUE(waitForWindow());
-        ASSERT_TRUE(x().click(100, 100, 3));
-    }
-    ASSERT_EQ(0, prog.wait(30.0)) << prog.output() << prog.errorOutput();
-    const std::string out = prog.output();
-    const std::string refusal =
-        "The command line is too long for the video configuration (at most 255 characters).\n";
-    EXPECT_EQ(c.runs ? 0 : 1, countOf(out, refusal)) << out;
-    EXPECT_EQ(c.runs, out.find("Image size (x,y) = (640,480)\n") != std::string::npos) << out;
-    if (!c.runs) { EXPECT_FALSE(x().waitForWindow(0.5)); }
-}
-
-INSTANTIATE_TEST_SUITE_P(
-    Arguments, LenswarpCommandLine,
-    ::testing::Values(
-        CommandLineCase{"lenswarp_just_fits", "lenswarp", {std::string(254, 'a')}, true},
-        CommandLineCase{"lenswarp_one_too_many", "lenswarp", {std::string(255, 'a')}, false},
-        CommandLineCase{"lenswarp_ds_ignores_it", "lenswarp_ds", {std::string(1000, 'a')}, true}),
-    [](const ::testing::TestParamInfo<CommandLineCase> &info) { return info.param.name; });
-
 } // namespace

@@ -3,16 +3,13 @@
 // and starts the fit: the lens distortion first (checked view by view against
 // the grid lines it predicts), then the camera matrix, which is written to the
 // camera parameter file named on the console.
-#include "calib_session.h"
+#include "calib_capture.h"
+#include "calib_flow.h"
 #include "calib_window.h"
 #include "calibration.h"
 #include "console_input.h"
 
 #include <MV/param.h>
-#include <MV/util.h>
-#include <MV/video.h>
-
-#include <GL/glut.h>
 
 #include <stdio.h>
 #include <stdlib.h>
@@ -20,14 +17,15 @@
 
 // The views, the marking state and the distortion factors (threshold 200).
 static CalibSession session;
+static CalibFlow flow = {0, MV_CALIB_DIST_DOTGRID, "\nLeft Mouse Button: Next Step.\n", nullptr, 0};
 static double camera_mat[3][4];
-static int win_id;
 
 static void appInit(int argc, char **argv);
 static void appMouse(int button, int state, int x, int y);
 static void appMotion(int x, int y);
 static void appKey(unsigned char key, int x, int y);
 static void appIdle(void);
+static void fitCameraMatrix(void);
 static void saveCameraParam(void);
 
 int main(int argc, char **argv)
@@ -36,16 +34,7 @@ int main(int argc, char **argv)
     // printed, also when the output goes to a file or a pipe.
     setvbuf(stdout, nullptr, _IOLBF, BUFSIZ);
     appInit(argc, argv);
-    glutKeyboardFunc(appKey);
-    glutMouseFunc(appMouse);
-    glutMotionFunc(appMotion);
-    glutIdleFunc(appIdle);
-    glutDisplayFunc(appIdle);
-    printHelp(CALIB_HELP_LIVE_NO_FRAMES, &session.image_set, session.check_index);
-    session.status = CALIB_LIVE;
-    session.dot_num = 0;
-    mvVideoCapStart();
-    glutMainLoop();
+    calibFlowRun(&session, appKey, appMouse, appMotion, appIdle);
     return 0;
 }
 
@@ -63,78 +52,23 @@ static void appInit(int argc, char **argv)
         }
     }
 
-    static char vconf[512];
-    if (calibVideoConfig(argc, argv, vconf, sizeof vconf) < 0) {
-        printf("The command line is too long for the video configuration "
-               "(at most %d characters).\n",
-               (int)sizeof vconf - 1);
-        exit(0);
-    }
     int xsize, ysize;
-    if (mvVideoOpen(vconf) < 0) exit(0);
-    if (mvVideoInqSize(&xsize, &ysize) < 0) exit(0);
+    calibCaptureOpen(argc, argv, 512, &xsize, &ysize);
     printf("Image size (x,y) = (%d,%d)\n", xsize, ysize);
 
     calibGlutInit(argv[0]);
-    win_id = calibWindowOpen("Calib distotion param", xsize, ysize);
+    flow.win_id = calibWindowOpen("Calib distotion param", xsize, ysize);
     calibSessionInit(&session, xsize, ysize, 200);
     session.image_set.grid_world = grid_world;
     calibTextureSetup();
+    // Saved frames have the textures' rows, of which the frame fills the first.
+    flow.frame_rows = tex_h;
+    flow.finish = fitCameraMatrix;
 }
 
 static void appMouse(int button, int state, int x, int y)
 {
-    switch (calibMouseAction(&session, button, state)) {
-    case CALIB_ACT_GRAB: {
-        unsigned char *frame;
-        while ((frame = mvVideoGetImage()) == nullptr) mvUtilSleep(2);
-        // Saved frames have the textures' rows, of which the frame fills the first.
-        calibGrabbedFrame(&session, frame, tex_h);
-        mvVideoCapStop();
-        break;
-    }
-    case CALIB_ACT_FIT:
-        mvVideoCapStop();
-        mvVideoClose();
-        calibDistSearch(&session.image_set, session.xsize, session.ysize, session.dist_factor,
-                        MV_CALIB_DIST_DOTGRID);
-        calibStartChecking(&session);
-        break;
-    case CALIB_ACT_QUIT:
-        mvVideoCapStop();
-        mvVideoClose();
-        glutDestroyWindow(win_id);
-        exit(0);
-    case CALIB_ACT_OPEN_BAND:
-        calibOpenBand(&session, x, y);
-        break;
-    case CALIB_ACT_CLOSE_BAND:
-        calibCloseBand(&session);
-        break;
-    case CALIB_ACT_KEEP:
-        calibKeepDots(&session);
-        mvVideoCapStart();
-        break;
-    case CALIB_ACT_DISCARD:
-        calibDiscardFrame(&session);
-        mvVideoCapStart();
-        break;
-    case CALIB_ACT_NEXT_CHECK:
-        if (!calibNextCheckView(&session, "\nLeft Mouse Button: Next Step.\n")) break;
-        // Past the last view: with two frames or more, the camera matrix and its file.
-        if (session.image_set.frame_num >= 2) {
-            if (calibCameraMatrix(&session.image_set, session.dist_factor, session.xsize,
-                                  session.ysize, camera_mat) < 0) {
-                printf("Calibration failed.\n");
-                exit(0);
-            }
-            saveCameraParam();
-        }
-        glutDestroyWindow(win_id);
-        exit(0);
-    case CALIB_ACT_NONE:
-        break;
-    }
+    calibFlowMouse(&session, &flow, button, state, x, y);
 }
 
 static void appMotion(int x, int y)
@@ -157,18 +91,20 @@ static void appKey(unsigned char key, int x, int y)
 
 static void appIdle(void)
 {
-    if (session.status == CALIB_LIVE) {
-        mvVideoCapNext();
-        unsigned char *frame = mvVideoGetImage();
-        if (frame == nullptr) {
-            mvUtilSleep(2);
-            return;
-        }
-        drawImage(frame);
-    } else {
-        calibDrawSession(&session, drawImage);
+    calibFlowDisplay(&session, drawImage);
+}
+
+// Past the last check view: with two frames or more, the camera matrix and
+// its file; a single frame gets neither.
+static void fitCameraMatrix(void)
+{
+    if (session.image_set.frame_num < 2) return;
+    if (calibCameraMatrix(&session.image_set, session.dist_factor, session.xsize, session.ysize,
+                          camera_mat) < 0) {
+        printf("Calibration failed.\n");
+        exit(0);
     }
-    glutSwapBuffers();
+    saveCameraParam();
 }
 
 static void saveCameraParam(void)

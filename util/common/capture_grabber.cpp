@@ -1,7 +1,8 @@
-// lenswarp_ds's frames: the DirectShow frame grabber, device 0, flipped
-// frames (the grabber's samples come turned by a half, so these are upright).
-// While stopGrabbing is set, the display grabs no new frame.
-#include "lenswarp_capture.h"
+// Frames of lenswarp_ds: the DirectShow frame grabber, video input device 0
+// with its capture settings shown, flipped frames (the grabber's samples come
+// turned by a half, so these are upright). While stopGrabbing is set, the
+// display grabs no new frame. The command line is not read.
+#include "calib_capture.h"
 
 #include <MV/MVFrameGrabber.h>
 #include <MV/util.h>
@@ -23,10 +24,11 @@ static void appExit(void)
     if (comInitialized) CoUninitialize();
 }
 
-void captureOpen(int argc, char **argv, int *xsize, int *ysize)
+void calibCaptureOpen(int argc, char **argv, size_t config_size, int *xsize, int *ysize)
 {
     (void)argc;
     (void)argv;
+    (void)config_size;
     (void)exitRegistered;
     CoInitialize(nullptr);
     comInitialized = true;
@@ -39,30 +41,30 @@ void captureOpen(int argc, char **argv, int *xsize, int *ysize)
     if (*xsize <= 0 || *ysize <= 0) std::exit(0);
 }
 
-void captureStart(void)
+void calibCaptureStart(void)
 {
     stopGrabbing = false;
 }
 
-unsigned char *captureLiveFrame(void)
+unsigned char *calibCaptureLiveFrame(void)
 {
     if (!stopGrabbing) frameGrabber.GrabFrame();
     return reinterpret_cast<unsigned char *>(frameGrabber.GetBuffer());
 }
 
-unsigned char *captureGrab(void)
+unsigned char *calibCaptureGrab(void)
 {
     LONG *frame;
     while ((frame = frameGrabber.GetBuffer()) == nullptr) mvUtilSleep(2);
     return reinterpret_cast<unsigned char *>(frame);
 }
 
-void captureStop(void)
+void calibCaptureStop(void)
 {
     stopGrabbing = true;
 }
 
-void captureEnd(void)
+void calibCaptureEnd(void)
 {
     stopGrabbing = true;
 }
