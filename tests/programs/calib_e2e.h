@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdio>
 #include <filesystem>
 #include <string>
 #include <thread>
@@ -63,6 +64,46 @@ inline std::string helpBlock(const std::vector<std::string> &lines)
     std::string s = "\n-----------\nMouse Button\n";
     for (const std::string &l : lines) s += l;
     return s + "-----------\n";
+}
+
+// The help blocks of the situations the tests meet.
+inline std::string helpStart()
+{
+    return helpBlock({" Left   : Grab image.\n", " Right  : Quit.\n"});
+}
+inline std::string helpMarking()
+{
+    return helpBlock({" Left   : Rubber-bounding of feature. (6 x 4)\n",
+                      " Right  : Cansel rubber-bounding & Retry grabbing.\n"});
+}
+inline std::string helpWithFrames()
+{
+    return helpBlock({" Left   : Grab next image.\n", " Right  : Calc parameter.\n"});
+}
+inline std::string helpChecking(int frames)
+{
+    return helpBlock(
+        {" Left   : Check fittness.\n", " Right  :\n", "   1/" + std::to_string(frames) + ".\n"});
+}
+
+// Expects, from `at` on, the distortion search's printout: its 43 progress
+// lines ("[x0, y0, f] error"), the four lines of the scale and the factors;
+// returns the position after the factors.
+inline size_t expectSearchPrintout(const std::string &out, size_t at)
+{
+    int progress = 0;
+    for (size_t pos = out.find("\n[", at - 1); pos != std::string::npos;
+         pos = out.find("\n[", pos + 1)) {
+        double a, b, c, e;
+        if (std::sscanf(out.c_str() + pos + 1, "[%lf, %lf, %lf] %lf\n", &a, &b, &c, &e) == 4)
+            progress++;
+    }
+    EXPECT_EQ(43, progress) << out;
+    EXPECT_EQ(4, countOf(out, "Olen = ")) << out;
+    return expectInOrder(out,
+                         {"--------------\nCenter X: ", "\n       Y: ", "\nDist Factor: ",
+                          "\nSize Adjust: ", "\n--------------\n"},
+                         at);
 }
 
 class CalibProgramTest : public ProgramTest {

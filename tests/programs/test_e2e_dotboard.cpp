@@ -19,19 +19,8 @@ namespace fs = std::filesystem;
 namespace {
 
 const std::string kLengthPrompt = "Input the length between each markers: ";
-const std::string kHelpStart = helpBlock({" Left   : Grab image.\n", " Right  : Quit.\n"});
-const std::string kHelpMarking =
-    helpBlock({" Left   : Rubber-bounding of feature. (6 x 4)\n",
-               " Right  : Cansel rubber-bounding & Retry grabbing.\n"});
 const std::string kHelpAllMarked =
     helpBlock({" Left   : Save feature position.\n", " Right  : Discard & Retry grabbing.\n"});
-const std::string kHelpWithFrames =
-    helpBlock({" Left   : Grab next image.\n", " Right  : Calc parameter.\n"});
-std::string checkingHelp(int frames)
-{
-    return helpBlock(
-        {" Left   : Check fittness.\n", " Right  :\n", "   1/" + std::to_string(frames) + ".\n"});
-}
 
 // Board views (tilt, its direction and spin in degrees, position in mm) with
 // tilts of 30 to 42 degrees towards five directions, filling much of the
@@ -84,7 +73,7 @@ TEST_F(Dotboard, CalibratesTheCameraFromFiveViewsAndWritesTheFile)
 
     Program &prog = startAnswered("dotboard", "40\ncamera.dat\n");
     ASSERT_TRUE(waitForWindow());
-    ASSERT_TRUE(prog.waitForOutput(kHelpStart, 10.0)) << prog.output();
+    ASSERT_TRUE(prog.waitForOutput(helpStart(), 10.0)) << prog.output();
 
     std::vector<std::vector<Point2>> dots;
     for (size_t i = 0; i < views.size(); i++) {
@@ -97,7 +86,7 @@ TEST_F(Dotboard, CalibratesTheCameraFromFiveViewsAndWritesTheFile)
             std::string words = clickWords(1, 8, 8);
             for (int k = 0; k < 3; k++) words += bandWords(bandAround(thrown.centres, k, 0));
             ASSERT_TRUE(x().xdotool(words + clickWords(3, 8, 8)));
-            ASSERT_TRUE(waitForCount(prog, kHelpWithFrames, 3, 30.0)) << prog.output();
+            ASSERT_TRUE(waitForCount(prog, helpWithFrames(), 3, 30.0)) << prog.output();
         }
     }
     for (size_t i = 0; i < views.size(); i++)
@@ -108,7 +97,7 @@ TEST_F(Dotboard, CalibratesTheCameraFromFiveViewsAndWritesTheFile)
 
     // The fit, then the five check views.
     ASSERT_TRUE(x().click(8, 8, 3));
-    ASSERT_TRUE(prog.waitForOutput(checkingHelp(5), 120.0)) << prog.output();
+    ASSERT_TRUE(prog.waitForOutput(helpChecking(5), 120.0)) << prog.output();
     Screenshot shot;
     ASSERT_TRUE(waitForCheckView(x(), dots[0][0], shot));
     for (int k = 1; k <= 4; k++) ASSERT_TRUE(x().click(8, 8, 1));
@@ -118,29 +107,20 @@ TEST_F(Dotboard, CalibratesTheCameraFromFiveViewsAndWritesTheFile)
     const std::string out = prog.output();
 
     // The transcript as the program prints it.
-    size_t at = expectInOrder(out, {kLengthPrompt, "Image size (x,y) = (640,480)\n", kHelpStart,
-                                    kHelpMarking, " # 1/24\n", " # 24/24\n", kHelpAllMarked,
-                                    dotListing(1, dots[0], 6), kHelpWithFrames});
+    size_t at = expectInOrder(out, {kLengthPrompt, "Image size (x,y) = (640,480)\n", helpStart(),
+                                    helpMarking(), " # 1/24\n", " # 24/24\n", kHelpAllMarked,
+                                    dotListing(1, dots[0], 6), helpWithFrames()});
     at = expectInOrder(out,
-                       {dotListing(2, dots[1], 6), kHelpWithFrames, kHelpMarking, " # 3/24\n",
-                        kHelpWithFrames, dotListing(3, dots[2], 6)},
+                       {dotListing(2, dots[1], 6), helpWithFrames(), helpMarking(), " # 3/24\n",
+                        helpWithFrames(), dotListing(3, dots[2], 6)},
                        at);
     EXPECT_EQ(std::string::npos, out.find("### No.6 ###")) << out;
-    at = expectInOrder(out, {dotListing(5, dots[4], 6), kHelpWithFrames}, at);
+    at = expectInOrder(out, {dotListing(5, dots[4], 6), helpWithFrames()}, at);
     // The distortion search: 43 progress lines, the four of the scale, the factors.
-    int progress = 0;
-    for (size_t pos = out.find("\n[", at - 1); pos != std::string::npos;
-         pos = out.find("\n[", pos + 1)) {
-        double a, b, c, e;
-        if (std::sscanf(out.c_str() + pos + 1, "[%lf, %lf, %lf] %lf\n", &a, &b, &c, &e) == 4)
-            progress++;
-    }
-    EXPECT_EQ(43, progress) << out;
-    EXPECT_EQ(4, countOf(out, "Olen = ")) << out;
+    at = expectSearchPrintout(out, at);
     at = expectInOrder(out,
-                       {"--------------\nCenter X: ", "\n       Y: ", "\nDist Factor: ",
-                        "\nSize Adjust: ", "\n--------------\n", checkingHelp(5), "   2/5.\n",
-                        "   3/5.\n", "   4/5.\n", "\nLeft Mouse Button: Next Step.\n"},
+                       {helpChecking(5), "   2/5.\n", "   3/5.\n", "   4/5.\n",
+                        "\nLeft Mouse Button: Next Step.\n"},
                        at);
     // The camera matrix scan: a line for each of its 101 rows, then the record.
     for (int i = -50; i <= 50; i++)
@@ -228,7 +208,7 @@ TEST_F(Dotboard, OneFrameMarkedEveryWayEndsWithoutAFile)
 
     Program &prog = startAnswered("dotboard", "40\n300\n-7\n200\nabc\n");
     ASSERT_TRUE(waitForWindow());
-    ASSERT_TRUE(prog.waitForOutput(kHelpStart, 10.0)) << prog.output();
+    ASSERT_TRUE(prog.waitForOutput(helpStart(), 10.0)) << prog.output();
 
     // Twelve presses of '2' from 200 stop at 255; typed 300 is 255, -7 is 0;
     // '1', '1', '2' from 200 give 195, and an answer that is no number keeps it.
@@ -245,7 +225,7 @@ TEST_F(Dotboard, OneFrameMarkedEveryWayEndsWithoutAFile)
 
     // Dot 0: a band dragged from inside out of the window, clamped to the frame.
     ASSERT_TRUE(x().click(8, 8, 1));
-    ASSERT_TRUE(prog.waitForOutput(kHelpMarking, 10.0));
+    ASSERT_TRUE(prog.waitForOutput(helpMarking(), 10.0));
     const Band around = bandAround(view.centres, 0, 2);
     const Band outward{around.x0, around.y0, -40, -40};
     char words[200];
@@ -297,14 +277,14 @@ TEST_F(Dotboard, OneFrameMarkedEveryWayEndsWithoutAFile)
     ASSERT_TRUE(prog.waitForOutput(dotListing(1, dots, 6), 30.0)) << prog.output();
 
     ASSERT_TRUE(x().click(8, 8, 3));
-    ASSERT_TRUE(prog.waitForOutput(checkingHelp(1), 60.0)) << prog.output();
+    ASSERT_TRUE(prog.waitForOutput(helpChecking(1), 60.0)) << prog.output();
     ASSERT_TRUE(x().click(8, 8, 1));
     ASSERT_EQ(0, prog.wait(30.0)) << prog.output() << prog.errorOutput();
 
     const std::string out = prog.output();
-    expectInOrder(out, {kHelpMarking, " # 1/24\n", " # 2/24\n", " # 2/24\n", " # 3/24\n",
-                        " # 24/24\n", kHelpAllMarked, dotListing(1, dots, 6), kHelpWithFrames,
-                        "Size Adjust: ", checkingHelp(1)});
+    expectInOrder(out, {helpMarking(), " # 1/24\n", " # 2/24\n", " # 2/24\n", " # 3/24\n",
+                        " # 24/24\n", kHelpAllMarked, dotListing(1, dots, 6), helpWithFrames(),
+                        "Size Adjust: ", helpChecking(1)});
     EXPECT_EQ(std::string::npos, out.find(" # 25/24")) << out;
     EXPECT_EQ(std::string::npos, out.find("-- loop:")) << out;
     EXPECT_EQ(std::string::npos, out.find("Fielname: ")) << out;
@@ -387,7 +367,7 @@ TEST_P(DotboardFileName, WritesTheFileOnlyUnderAWholeName)
         markView(views[i], i + 1, 200);
     }
     ASSERT_TRUE(x().click(8, 8, 3));
-    ASSERT_TRUE(prog.waitForOutput(checkingHelp(2), 120.0)) << prog.output();
+    ASSERT_TRUE(prog.waitForOutput(helpChecking(2), 120.0)) << prog.output();
     ASSERT_TRUE(x().xdotool(clickWords(1, 8, 8) + clickWords(1, 8, 8)));
     ASSERT_EQ(0, prog.wait(300.0)) << prog.output() << prog.errorOutput();
 
@@ -459,9 +439,9 @@ TEST_P(CalibCommandLine, FitsTheVideoConfigurationOrIsRefused)
     EXPECT_EQ(c.runs ? 0 : 1, countOf(out, refusal)) << out;
     EXPECT_EQ(c.runs, out.find("Image size (x,y) = (640,480)\n") != std::string::npos) << out;
     if (c.runs) {
-        const size_t help = out.find(kHelpStart);
+        const size_t help = out.find(helpStart());
         ASSERT_NE(std::string::npos, help) << out;
-        EXPECT_EQ(out.size(), help + kHelpStart.size()) << "printed after the help:\n" << out;
+        EXPECT_EQ(out.size(), help + helpStart().size()) << "printed after the help:\n" << out;
     } else {
         EXPECT_FALSE(x().waitForWindow(0.5));
     }

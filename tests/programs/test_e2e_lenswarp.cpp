@@ -15,13 +15,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-const std::string kHelpStart = helpBlock({" Left   : Grab image.\n", " Right  : Quit.\n"});
-const std::string kHelpMarking =
-    helpBlock({" Left   : Rubber-bounding of feature. (6 x 4)\n",
-               " Right  : Cansel rubber-bounding & Retry grabbing.\n"});
-const std::string kHelpWithFrames =
-    helpBlock({" Left   : Grab next image.\n", " Right  : Calc parameter.\n"});
-
 // Board views: tilt, its direction and spin in degrees, position in mm.
 const BoardView kViews[] = {{30, 350, 3, 0, 0, 390},
                             {37, 106, -8, 6, -4, 400},
@@ -75,7 +68,7 @@ TEST_P(Lenswarp, MeasuresTheDistortionFromThreeViewsAndQuitsAfterTheLastCheck)
 
     Program &prog = startAnswered(GetParam().name, "40\n");
     ASSERT_TRUE(waitForWindow());
-    ASSERT_TRUE(prog.waitForOutput(kHelpStart, 10.0)) << prog.output();
+    ASSERT_TRUE(prog.waitForOutput(helpStart(), 10.0)) << prog.output();
 
     // Escape and 't' do nothing. On a grabbed frame the patch of darkness 148
     // is no dot at 150 but one at 145; at 255 (reached and held by 26 presses
@@ -89,7 +82,7 @@ TEST_P(Lenswarp, MeasuresTheDistortionFromThreeViewsAndQuitsAfterTheLastCheck)
                         clickWords(1, int(kPatch254.x), int(kPatch254.y)) + clickWords(3, 8, 8) +
                         keys(repeat("1", 21));
     ASSERT_TRUE(x().xdotool(words));
-    ASSERT_TRUE(waitForCount(prog, kHelpStart, 2, 20.0)) << prog.output();
+    ASSERT_TRUE(waitForCount(prog, helpStart(), 2, 20.0)) << prog.output();
 
     std::vector<std::vector<Point2>> dots;
     for (size_t i = 0; i < views.size(); i++) {
@@ -107,26 +100,13 @@ TEST_P(Lenswarp, MeasuresTheDistortionFromThreeViewsAndQuitsAfterTheLastCheck)
     ASSERT_EQ(0, prog.wait(30.0)) << prog.output() << prog.errorOutput();
 
     const std::string out = prog.output();
-    size_t at = expectInOrder(out, {"Image size (x,y) = (640,480)\n", kHelpStart, kHelpMarking,
+    size_t at = expectInOrder(out, {"Image size (x,y) = (640,480)\n", helpStart(), helpMarking(),
                                     " # 0/24\n", " # 1/24\n", " # 1/24\n", " # 2/24\n", " # 3/24\n",
-                                    kHelpStart, kHelpMarking});
+                                    helpStart(), helpMarking()});
     for (size_t i = 0; i < views.size(); i++)
-        at = expectInOrder(out, {dotListing(int(i) + 1, dots[i], 6), kHelpWithFrames}, at);
-    int progress = 0;
-    for (size_t pos = out.find("\n[", at - 1); pos != std::string::npos;
-         pos = out.find("\n[", pos + 1)) {
-        double a, b, c, e;
-        if (std::sscanf(out.c_str() + pos + 1, "[%lf, %lf, %lf] %lf\n", &a, &b, &c, &e) == 4)
-            progress++;
-    }
-    EXPECT_EQ(43, progress) << out;
-    EXPECT_EQ(4, countOf(out, "Olen = ")) << out;
-    expectInOrder(out,
-                  {"--------------\nCenter X: ", "\n       Y: ", "\nDist Factor: ",
-                   "\nSize Adjust: ", "\n--------------\n",
-                   helpBlock({" Left   : Check fittness.\n", " Right  :\n", "   1/3.\n"}),
-                   "   2/3.\n", "\nLeft Mouse Button: Quit.\n"},
-                  at);
+        at = expectInOrder(out, {dotListing(int(i) + 1, dots[i], 6), helpWithFrames()}, at);
+    at = expectSearchPrintout(out, at);
+    expectInOrder(out, {helpChecking(3), "   2/3.\n", "\nLeft Mouse Button: Quit.\n"}, at);
     EXPECT_EQ(std::string::npos, out.find("Enter new threshold")) << out;
     EXPECT_EQ(std::string::npos, out.find("Input the length")) << out;
     EXPECT_EQ(std::string::npos, out.find("-- loop:")) << out;

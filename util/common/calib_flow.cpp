@@ -8,51 +8,65 @@
 
 #include <GL/glut.h>
 
+#include <stdio.h>
 #include <stdlib.h>
 
-void calibFlowMouse(CalibSession *s, const CalibFlow *flow, int button, int state, int x, int y)
+namespace {
+
+// GLUT's callbacks take no argument of ours: the running session and flow.
+CalibSession *runningSession = nullptr;
+const CalibFlow *runningFlow = nullptr;
+
+void appMouse(int button, int state, int x, int y)
 {
-    switch (calibMouseAction(s, button, state)) {
+    switch (calibMouseAction(runningSession, button, state)) {
     case CALIB_ACT_GRAB:
-        calibGrabbedFrame(s, calibCaptureGrab(), flow->frame_rows);
+        calibGrabbedFrame(runningSession, calibCaptureGrab(), runningFlow->frame_rows);
         calibCaptureStop();
         break;
     case CALIB_ACT_FIT:
         calibCaptureEnd();
-        calibDistSearch(&s->image_set, s->xsize, s->ysize, s->dist_factor, flow->variant);
-        calibStartChecking(s);
+        calibDistSearch(&runningSession->image_set, runningSession->xsize, runningSession->ysize,
+                        runningSession->dist_factor, runningFlow->variant);
+        calibStartChecking(runningSession);
         break;
     case CALIB_ACT_QUIT:
         calibCaptureEnd();
-        glutDestroyWindow(flow->win_id);
+        glutDestroyWindow(runningFlow->win_id);
         exit(0);
     case CALIB_ACT_OPEN_BAND:
-        calibOpenBand(s, x, y);
+        calibOpenBand(runningSession, x, y);
         break;
     case CALIB_ACT_CLOSE_BAND:
-        calibCloseBand(s);
+        calibCloseBand(runningSession);
         break;
     case CALIB_ACT_KEEP:
-        calibKeepDots(s);
+        calibKeepDots(runningSession);
         calibCaptureStart();
         break;
     case CALIB_ACT_DISCARD:
-        calibDiscardFrame(s);
+        calibDiscardFrame(runningSession);
         calibCaptureStart();
         break;
     case CALIB_ACT_NEXT_CHECK:
-        if (!calibNextCheckView(s, flow->last_check_line)) break;
-        if (flow->finish) flow->finish();
-        glutDestroyWindow(flow->win_id);
+        if (!calibNextCheckView(runningSession, runningFlow->last_check_line)) break;
+        if (runningFlow->finish) runningFlow->finish();
+        glutDestroyWindow(runningFlow->win_id);
         exit(0);
     case CALIB_ACT_NONE:
         break;
     }
 }
 
-void calibFlowDisplay(const CalibSession *s, void (*draw_frame)(const unsigned char *frame))
+void appMotion(int x, int y)
 {
-    if (s->status == CALIB_LIVE) {
+    calibMoveBand(runningSession, x, y);
+}
+
+void appIdle(void)
+{
+    void (*draw_frame)(const unsigned char *) = runningFlow->draw_frame;
+    if (runningSession->status == CALIB_LIVE) {
         unsigned char *frame = calibCaptureLiveFrame();
         if (frame == nullptr) {
             mvUtilSleep(2);
@@ -60,23 +74,35 @@ void calibFlowDisplay(const CalibSession *s, void (*draw_frame)(const unsigned c
         }
         draw_frame(frame);
     } else {
-        calibDrawSession(s, draw_frame);
+        calibDrawSession(runningSession, draw_frame);
     }
     glutSwapBuffers();
 }
 
-void calibFlowRun(CalibSession *s, void (*key)(unsigned char, int, int),
-                  void (*mouse)(int, int, int, int), void (*motion)(int, int),
-                  void (*display)(void))
+} // namespace
+
+void calibFlowRun(CalibSession *session, const CalibFlow *program_flow,
+                  void (*key)(unsigned char, int, int))
 {
+    runningSession = session;
+    runningFlow = program_flow;
     glutKeyboardFunc(key);
-    glutMouseFunc(mouse);
-    glutMotionFunc(motion);
-    glutIdleFunc(display);
-    glutDisplayFunc(display);
-    printHelp(CALIB_HELP_LIVE_NO_FRAMES, &s->image_set, s->check_index);
-    s->status = CALIB_LIVE;
-    s->dot_num = 0;
+    glutMouseFunc(appMouse);
+    glutMotionFunc(appMotion);
+    glutIdleFunc(appIdle);
+    glutDisplayFunc(appIdle);
+    printHelp(CALIB_HELP_LIVE_NO_FRAMES, &session->image_set, session->check_index);
+    session->status = CALIB_LIVE;
+    session->dot_num = 0;
     calibCaptureStart();
     glutMainLoop();
+}
+
+int calibFlowMain(int argc, char **argv, void (*init)(int argc, char **argv), CalibSession *s,
+                  const CalibFlow *flow, void (*key)(unsigned char, int, int))
+{
+    setvbuf(stdout, nullptr, _IOLBF, BUFSIZ);
+    init(argc, argv);
+    calibFlowRun(s, flow, key);
+    return 0;
 }

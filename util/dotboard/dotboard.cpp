@@ -17,25 +17,17 @@
 
 // The views, the marking state and the distortion factors (threshold 200).
 static CalibSession session;
-static CalibFlow flow = {0, MV_CALIB_DIST_DOTGRID, "\nLeft Mouse Button: Next Step.\n", nullptr, 0};
+static CalibFlow flow;
 static double camera_mat[3][4];
 
 static void appInit(int argc, char **argv);
-static void appMouse(int button, int state, int x, int y);
-static void appMotion(int x, int y);
 static void appKey(unsigned char key, int x, int y);
-static void appIdle(void);
 static void fitCameraMatrix(void);
 static void saveCameraParam(void);
 
 int main(int argc, char **argv)
 {
-    // The console is the program's dialogue: each line shows when it is
-    // printed, also when the output goes to a file or a pipe.
-    setvbuf(stdout, nullptr, _IOLBF, BUFSIZ);
-    appInit(argc, argv);
-    calibFlowRun(&session, appKey, appMouse, appMotion, appIdle);
-    return 0;
+    return calibFlowMain(argc, argv, appInit, &session, &flow, appKey);
 }
 
 static void appInit(int argc, char **argv)
@@ -58,22 +50,15 @@ static void appInit(int argc, char **argv)
 
     calibGlutInit(argv[0]);
     flow.win_id = calibWindowOpen("Calib distotion param", xsize, ysize);
+    flow.variant = MV_CALIB_DIST_DOTGRID;
+    flow.last_check_line = "\nLeft Mouse Button: Next Step.\n";
+    flow.draw_frame = drawImage;
     calibSessionInit(&session, xsize, ysize, 200);
     session.image_set.grid_world = grid_world;
     calibTextureSetup();
     // Saved frames have the textures' rows, of which the frame fills the first.
     flow.frame_rows = tex_h;
     flow.finish = fitCameraMatrix;
-}
-
-static void appMouse(int button, int state, int x, int y)
-{
-    calibFlowMouse(&session, &flow, button, state, x, y);
-}
-
-static void appMotion(int x, int y)
-{
-    calibMoveBand(&session, x, y);
 }
 
 static void appKey(unsigned char key, int x, int y)
@@ -87,11 +72,6 @@ static void appKey(unsigned char key, int x, int y)
         printf("\n");
     }
     calibThresholdKey(&session, key);
-}
-
-static void appIdle(void)
-{
-    calibFlowDisplay(&session, drawImage);
 }
 
 // Past the last check view: with two frames or more, the camera matrix and

@@ -13,22 +13,14 @@
 
 // The views, the marking state and the distortion factors (threshold 150).
 static CalibSession session;
-static CalibFlow flow = {0, MV_CALIB_DIST_NONNEG_SUM, "\nLeft Mouse Button: Quit.\n", nullptr, 0};
+static CalibFlow flow;
 
 static void appInit(int argc, char **argv);
-static void appMouse(int button, int state, int x, int y);
-static void appMotion(int x, int y);
 static void appKey(unsigned char key, int x, int y);
-static void appIdle(void);
 
 int main(int argc, char **argv)
 {
-    // The console is the program's dialogue: each line shows when it is
-    // printed, also when the output goes to a file or a pipe.
-    setvbuf(stdout, nullptr, _IOLBF, BUFSIZ);
-    appInit(argc, argv);
-    calibFlowRun(&session, appKey, appMouse, appMotion, appIdle);
-    return 0;
+    return calibFlowMain(argc, argv, appInit, &session, &flow, appKey);
 }
 
 static void appInit(int argc, char **argv)
@@ -39,18 +31,11 @@ static void appInit(int argc, char **argv)
 
     calibGlutInit(argv[0]);
     flow.win_id = calibWindowOpen("Calib distotion param", xsize, ysize);
+    flow.variant = MV_CALIB_DIST_NONNEG_SUM;
+    flow.last_check_line = "\nLeft Mouse Button: Quit.\n";
+    flow.draw_frame = drawImagePixels;
     calibSessionInit(&session, xsize, ysize, 150);
     flow.frame_rows = ysize;
-}
-
-static void appMouse(int button, int state, int x, int y)
-{
-    calibFlowMouse(&session, &flow, button, state, x, y);
-}
-
-static void appMotion(int x, int y)
-{
-    calibMoveBand(&session, x, y);
 }
 
 // Only the threshold keys act: no Escape, no threshold prompt.
@@ -59,9 +44,4 @@ static void appKey(unsigned char key, int x, int y)
     (void)x;
     (void)y;
     calibThresholdKey(&session, key);
-}
-
-static void appIdle(void)
-{
-    calibFlowDisplay(&session, drawImagePixels);
 }
