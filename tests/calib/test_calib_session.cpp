@@ -186,7 +186,7 @@ TEST(CalibSession, MarkingAFrameFromGrabToListing)
         want += line;
     }
     want += "\n\n\n-----------\nMouse Button\n Left   : Grab next image.\n"
-            " Right  : Calc parameter.\n-----------\n";
+            " Right  : Calc parameter.\n Tilt the board in every view.\n-----------\n";
     EXPECT_EQ(want, out);
     EXPECT_EQ(CALIB_LIVE, t.s.status);
     EXPECT_EQ(0, t.s.dot_num);
@@ -210,13 +210,14 @@ TEST(CalibSession, DiscardingTakesBackTheLastFrame)
     EXPECT_EQ(0, t.s.dot_num);
     EXPECT_EQ(CALIB_LIVE, t.s.status);
     EXPECT_EQ("\n-----------\nMouse Button\n Left   : Grab next image.\n"
-              " Right  : Calc parameter.\n-----------\n",
+              " Right  : Calc parameter.\n Tilt the board in every view.\n-----------\n",
               out);
     captured([&] { calibGrabbedFrame(&t.s, f.data(), 64); });
     captured([&] { calibDiscardFrame(&t.s); });
     out = captured([&] { calibDiscardFrame(&t.s); });
     EXPECT_EQ(0, t.s.image_set.frame_num);
-    EXPECT_EQ("\n-----------\nMouse Button\n Left   : Grab image.\n Right  : Quit.\n-----------\n",
+    EXPECT_EQ("\n-----------\nMouse Button\n Left   : Grab image.\n Right  : Quit.\n"
+              " Tilt the board in every view.\n-----------\n",
               out);
 }
 

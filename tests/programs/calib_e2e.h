@@ -69,7 +69,8 @@ inline std::string helpBlock(const std::vector<std::string> &lines)
 // The help blocks of the situations the tests meet.
 inline std::string helpStart()
 {
-    return helpBlock({" Left   : Grab image.\n", " Right  : Quit.\n"});
+    return helpBlock(
+        {" Left   : Grab image.\n", " Right  : Quit.\n", " Tilt the board in every view.\n"});
 }
 inline std::string helpMarking()
 {
@@ -78,7 +79,8 @@ inline std::string helpMarking()
 }
 inline std::string helpWithFrames()
 {
-    return helpBlock({" Left   : Grab next image.\n", " Right  : Calc parameter.\n"});
+    return helpBlock({" Left   : Grab next image.\n", " Right  : Calc parameter.\n",
+                      " Tilt the board in every view.\n"});
 }
 inline std::string helpChecking(int frames)
 {

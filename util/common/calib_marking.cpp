@@ -4,6 +4,10 @@
 #include <stdio.h>
 #include <string.h>
 
+// A view with the board square to the camera tells nothing about the focal
+// length (the fit leaves it out): the grab help says so.
+static const char kTiltLine[] = " Tilt the board in every view.\n";
+
 void printHelp(CalibHelp situation, const MVCalibImageSet *set, int check_index)
 {
     printf("\n-----------\n");
@@ -12,6 +16,7 @@ void printHelp(CalibHelp situation, const MVCalibImageSet *set, int check_index)
     case CALIB_HELP_LIVE_NO_FRAMES:
         printf(" Left   : Grab image.\n");
         printf(" Right  : Quit.\n");
+        printf("%s", kTiltLine);
         break;
     case CALIB_HELP_MARKING:
         printf(" Left   : Rubber-bounding of feature. (%d x %d)\n", set->grid_cols, set->grid_rows);
@@ -24,6 +29,7 @@ void printHelp(CalibHelp situation, const MVCalibImageSet *set, int check_index)
     case CALIB_HELP_LIVE_WITH_FRAMES:
         printf(" Left   : Grab next image.\n");
         printf(" Right  : Calc parameter.\n");
+        printf("%s", kTiltLine);
         break;
     case CALIB_HELP_CHECKING:
         printf(" Left   : Check fittness.\n");

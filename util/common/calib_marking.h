@@ -22,7 +22,8 @@ typedef enum {
 } CalibHelp;
 
 // Prints the mouse help for the situation; the counter lines show
-// check_index + 1 and the set's frame_num.
+// check_index + 1 and the set's frame_num. The help for grabbing also asks
+// for a tilted board.
 void printHelp(CalibHelp situation, const MVCalibImageSet *set, int check_index);
 
 // The band rectangle between two corners (either may be the first), both ends
