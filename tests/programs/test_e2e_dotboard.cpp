@@ -405,7 +405,8 @@ INSTANTIATE_TEST_SUITE_P(
 // The video configuration holds the command line's arguments, a blank before
 // each, in at most 511 characters for dotboard and 255 for lenswarp; a longer
 // command line is refused. lenswarp_ds does not read its command line. A
-// program that runs quits at a right click before any grab.
+// program that runs opens its window "Calib distotion param" and quits at a
+// right click before any grab.
 struct CommandLineCase {
     const char *name;
     const char *program;
@@ -429,6 +430,8 @@ TEST_P(CalibCommandLine, FitsTheVideoConfigurationOrIsRefused)
     Program &prog = startAnswered(c.program, "40\n", c.args);
     if (c.runs) {
         ASSERT_TRUE(waitForWindow());
+        EXPECT_EQ(0, x().run("xdotool search --onlyvisible --name '^Calib distotion param$' "
+                             ">/dev/null"));
         ASSERT_TRUE(x().click(100, 100, 3));
     }
     ASSERT_EQ(0, prog.wait(30.0)) << prog.output() << prog.errorOutput();
