@@ -1,5 +1,7 @@
 #include "dot_board.h"
 
+#include "core_state.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -17,6 +19,13 @@ void matMul(const double a[3][3], const double b[3][3], double r[3][3])
 }
 
 } // namespace
+
+MVParam lensCamera(double x0, double y0, double f, double s)
+{
+    const MVParam cam = standardTestCamera();
+    const double dist[4] = {x0, y0, f, s};
+    return cameraRecord(cam.xsize, cam.ysize, cam.mat, dist);
+}
 
 void dotBoardPose(const DotBoard &board, double tilt, double tilt_dir, double spin, double tx,
                   double ty, double distance, double trans[3][4])
