@@ -210,18 +210,6 @@ std::vector<MVCalibPoint> faceOnView(const CalibViews &v, double mx, double my)
     return out;
 }
 
-std::vector<MVCalibPoint> idealPoints(CalibViews &v, const double dist[4])
-{
-    std::vector<MVCalibPoint> out;
-    for (const auto &frame : v.points)
-        for (const MVCalibPoint &p : frame) {
-            MVCalibPoint q;
-            mvParamObserv2Ideal(dist, p.x, p.y, &q.x, &q.y);
-            out.push_back(q);
-        }
-    return out;
-}
-
 TEST(CalibCameraMatrix, FaceOnViewIsLeftOutOfTheFocalLengths)
 {
     CoreStateGuard guard; // the fit sets the fitting mode

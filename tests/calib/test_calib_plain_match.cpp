@@ -72,18 +72,6 @@ CalibViews faceOnSet(const double dist[4])
     return v;
 }
 
-std::vector<MVCalibPoint> idealPoints(const CalibViews &v, const double dist[4])
-{
-    std::vector<MVCalibPoint> out;
-    for (const auto &frame : v.points)
-        for (const MVCalibPoint &p : frame) {
-            MVCalibPoint q;
-            mvParamObserv2Ideal(dist, p.x, p.y, &q.x, &q.y);
-            out.push_back(q);
-        }
-    return out;
-}
-
 TEST(CalibPlainMatch, StraightnessScores)
 {
     CalibViews sets[2] = {rendered20(), pincushion1()};

@@ -188,4 +188,16 @@ CalibViews exactViews(const MVParam &cam, const std::vector<BoardView> &views,
     return makeViews(cam, views, board, false);
 }
 
+std::vector<MVCalibPoint> idealPoints(const CalibViews &v, const double dist[4])
+{
+    std::vector<MVCalibPoint> out;
+    for (const auto &frame : v.points)
+        for (const MVCalibPoint &p : frame) {
+            MVCalibPoint q;
+            mvParamObserv2Ideal(dist, p.x, p.y, &q.x, &q.y);
+            out.push_back(q);
+        }
+    return out;
+}
+
 } // namespace mvtest

@@ -78,6 +78,9 @@ CalibViews renderedViews(const MVParam &cam, const std::vector<BoardView> &views
 CalibViews exactViews(const MVParam &cam, const std::vector<BoardView> &views,
                       const DotBoard &board = DotBoard());
 
+// The dots of all views of v undistorted with dist, view after view.
+std::vector<MVCalibPoint> idealPoints(const CalibViews &v, const double dist[4]);
+
 } // namespace mvtest
 
 #endif
