@@ -33,7 +33,7 @@ const double kEigenZero = 1e-16;
 // its eigen decomposition) on the stack, so that the axis has the same bits.
 double lineResidualOf(const double *x, const double *y, const int *idx, int n)
 {
-    if (n < 2) std::exit(0); // no principal axis: the calibration cannot go on
+    if (n < 2) calibExit(); // no principal axis: the calibration cannot go on
     double mx = 0.0, my = 0.0;
     for (int r = 0; r < n; r++) {
         const int k = idx ? idx[r] : r;
@@ -56,7 +56,7 @@ double lineResidualOf(const double *x, const double *y, const int *idx, int n)
     double gv[4] = {g00, g01, g01, g11}, dv[2];
     MVMatrix g = {gv, 2, 2};
     MVVec d = {dv, 2};
-    if (mvMatrixSymEigen(&g, &d) < 0) std::exit(0);
+    if (mvMatrixSymEigen(&g, &d) < 0) calibExit();
     double ex = gv[0], ey = gv[1];
     if (dv[0] < kEigenZero) {
         ex = 0.0;
@@ -120,7 +120,7 @@ void makeWork(const MVCalibImageSet *set, LineWork &w)
     w.line_dots = (int *)std::malloc(max_points * sizeof(int));
     w.ix = (double *)std::malloc(((size_t)w.dot_num + 1) * sizeof(double));
     w.iy = (double *)std::malloc(((size_t)w.dot_num + 1) * sizeof(double));
-    if (!w.line_len || !w.line_dots || !w.ix || !w.iy) std::exit(0);
+    if (!w.line_len || !w.line_dots || !w.ix || !w.iy) calibExit();
 
     for (int r = 0; r < rows; r++) appendLine(w, r, 0, 0, 1, cols);
     for (int c = 0; c < cols; c++) appendLine(w, 0, c, 1, 0, rows);
@@ -248,13 +248,13 @@ extern "C" {
 
 double calibLineResidual(const double x[], const double y[], int n, const double factor[4])
 {
-    if (n < 2) std::exit(0);
+    if (n < 2) calibExit();
     double sx[32], sy[32];
     double *ix = sx, *iy = sy;
     if (n > 32) {
         ix = (double *)std::malloc((size_t)n * sizeof(double));
         iy = (double *)std::malloc((size_t)n * sizeof(double));
-        if (!ix || !iy) std::exit(0);
+        if (!ix || !iy) calibExit();
     }
     for (int i = 0; i < n; i++) mvParamObserv2Ideal(factor, x[i], y[i], &ix[i], &iy[i]);
     const double res = lineResidualOf(ix, iy, nullptr, n);
