@@ -5,11 +5,11 @@
 //
 // The search is exhaustive, and fast only through exact shortcuts: each dot
 // is undistorted once per frame and candidate (not once per line it lies
-// on), the line fit works on the stack, a factor value met twice in one fit
-// is not scored again, a score is abandoned as soon as its partial sum can no
-// longer beat the best of the fit (the residuals are never negative, so the
-// sum only grows), and the centres of one grid row are fitted on several
-// threads, then compared in scan order. Every result and every printed line
+// on), the line fit makes no matrices of its own, a factor value met twice
+// in one fit is not scored again, a score is abandoned as soon as its
+// partial sum can no longer beat the best of the fit (the residuals are
+// never negative, so the sum only grows), and the centres of one grid row
+// are fitted on several threads, then compared in scan order. Every result and every printed line
 // is that of the plain method.
 #include "calibration.h"
 #include "parallel_rows.h"
