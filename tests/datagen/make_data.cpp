@@ -1,7 +1,8 @@
 // Makes the data that ships with the programs, from our own renderer:
 //
-//   mvmakedata data  <dir>   camera_para.dat, patt.vemo, patt.kanji, and the
-//                            printable marker images marker_<name>.png
+//   mvmakedata data  <dir>   camera_para.dat, patt.vemo, patt.kanji, the
+//                            printable marker images marker_<name>.png, and
+//                            frame_vemo.png (the first frame of the default video)
 //   mvmakedata video <dir>   the default video: frame_0000.png, ...
 //
 // The pattern files are written by the library's own pattern writer from a
@@ -75,6 +76,12 @@ static int makeData(const std::string &dir)
         }
         std::printf("%s\n", path.c_str());
     }
+    std::string frame = dir + "/frame_vemo.png";
+    if (!writePng(renderDefaultVideoFrame(0), frame)) {
+        std::fprintf(stderr, "cannot write %s\n", frame.c_str());
+        return 1;
+    }
+    std::printf("%s\n", frame.c_str());
     return 0;
 }
 
