@@ -47,12 +47,7 @@ struct Views {
     {
         QuietStdout quiet;
         calibDistSearch(views.set(), cam.xsize, cam.ysize, dist, MV_CALIB_DIST_DOTGRID);
-        for (const auto &frame : views.points)
-            for (const MVCalibPoint &p : frame) {
-                MVCalibPoint q;
-                mvParamObserv2Ideal(dist, p.x, p.y, &q.x, &q.y);
-                ideal.push_back(q);
-            }
+        ideal = mvtest::idealPoints(views, dist);
     }
 };
 

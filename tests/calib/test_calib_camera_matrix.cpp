@@ -3,6 +3,7 @@
 // through a known camera, views that face the camera squarely, and the
 // failing fit.
 #include "calibration.h"
+#include "core_state.h"
 #include "dot_board.h"
 
 #include <MV/mv.h>
@@ -110,6 +111,7 @@ TEST(CalibFocalLength, SolvesTheOrthogonalityEquations)
 // the distortion centre. Bounds are those measured on these views, with room.
 TEST(CalibCameraMatrix, FindsTheCameraOfRenderedBoards)
 {
+    CoreStateGuard guard; // the fit sets the fitting mode
     struct Case {
         int views;
         bool rendered;
@@ -161,6 +163,7 @@ TEST(CalibCameraMatrix, FindsTheCameraOfRenderedBoards)
 
 TEST(CalibCameraMatrix, ScanStaysInsideTheImage)
 {
+    CoreStateGuard guard; // the fit sets the fitting mode
     // A camera whose principal point (40, 30) and distortion centre (20, 15)
     // lie near the top-left corner: only candidates with 0 <= cx < 640 and
     // 0 <= cy < 480 are tried, the rows are all numbered.
@@ -207,20 +210,9 @@ std::vector<MVCalibPoint> faceOnView(const CalibViews &v, double mx, double my)
     return out;
 }
 
-std::vector<MVCalibPoint> idealPoints(CalibViews &v, const double dist[4])
-{
-    std::vector<MVCalibPoint> out;
-    for (const auto &frame : v.points)
-        for (const MVCalibPoint &p : frame) {
-            MVCalibPoint q;
-            mvParamObserv2Ideal(dist, p.x, p.y, &q.x, &q.y);
-            out.push_back(q);
-        }
-    return out;
-}
-
 TEST(CalibCameraMatrix, FaceOnViewIsLeftOutOfTheFocalLengths)
 {
+    CoreStateGuard guard; // the fit sets the fitting mode
     const MVParam cam = squareCamera();
     const DotBoard board;
     CalibViews tilted = exactViews(cam, tiltedBoardViews(4), board);
@@ -277,6 +269,7 @@ TEST(CalibCameraMatrix, FaceOnViewIsLeftOutOfTheFocalLengths)
 
 TEST(CalibCameraMatrix, FailingFits)
 {
+    CoreStateGuard guard; // the fit sets the fitting mode
     const MVParam cam = squareCamera();
     const DotBoard board;
     const double nothing = 12345.0;
@@ -315,7 +308,7 @@ TEST(CalibCameraMatrix, FailingFits)
         EXPECT_EQ(calibCameraMatrix(v.set(), cam.dist_factor, 640, 480, mat), -1);
         const ScanOutput out = parseScan(testing::internal::GetCapturedStdout());
         expectAllRows(out);
-        if (!out.improvements.empty()) EXPECT_GE(out.improvements.back()[4], 100.0);
+        if (!out.improvements.empty()) { EXPECT_GE(out.improvements.back()[4], 100.0); }
     }
 
     // Sets the fit cannot take: refused before the scan, nothing written.

@@ -26,16 +26,6 @@ std::vector<std::string> splitLines(const std::string &text)
     return out;
 }
 
-MVParam cameraWith(double x0, double y0, double f, double s)
-{
-    MVParam cam = standardTestCamera();
-    cam.dist_factor[0] = x0;
-    cam.dist_factor[1] = y0;
-    cam.dist_factor[2] = f;
-    cam.dist_factor[3] = s;
-    return cam;
-}
-
 // One frame of cols x rows dots at random positions in a 640 x 480 image.
 CalibViews randomFrame(int cols, int rows, uint32_t seed)
 {
@@ -152,7 +142,7 @@ TEST(CalibDistFactorFit, FindsTheRadialFactorAtTheCentre)
         double f, fit, nonneg;
     } cases[] = {{0.0, 0.0, 0.0}, {12.3, 12.3, 12.3}, {37.0, 37.0, 37.0}, {-25.0, -25.0, 0.0}};
     for (const Case &c : cases) {
-        MVParam cam = cameraWith(330.0, 230.0, c.f, 0.98);
+        MVParam cam = lensCamera(330.0, 230.0, c.f, 0.98);
         CalibViews v = exactViews(cam, tiltedBoardViews(3));
         double factor[4] = {330.0, 230.0, 99.0, 1.0};
         const double err = calibDistFactorFit(v.set(), factor);
@@ -235,7 +225,7 @@ TEST(CalibSizeFactor, ScaleFromTheEdgeMidpoints)
         const std::vector<std::string> out = splitLines(testing::internal::GetCapturedStdout());
         EXPECT_NEAR(s, c.s != 0.0 ? c.s : expected(c.f, c.xsize, c.ysize), 1e-9) << c.f[2];
         ASSERT_EQ(out.size(), 4u);
-        if (c.first_line) EXPECT_EQ(out[0], c.first_line);
+        if (c.first_line) { EXPECT_EQ(out[0], c.first_line); }
         for (const std::string &line : out) EXPECT_EQ(line.rfind("Olen = ", 0), 0u) << line;
     }
     testing::internal::CaptureStdout();
@@ -262,7 +252,7 @@ TEST(CalibDistSearch, FindsTheLensOfRenderedBoards)
         {316.0, 245.0, 12.0, 0.99, 5, false, 0.0, 0.0},
     };
     for (const Case &c : cases) {
-        MVParam cam = cameraWith(c.x0, c.y0, c.f, c.s);
+        MVParam cam = lensCamera(c.x0, c.y0, c.f, c.s);
         CalibViews v = c.rendered ? renderedViews(cam, tiltedBoardViews(c.views))
                                   : exactViews(cam, tiltedBoardViews(c.views));
         double dist[4];
@@ -297,7 +287,7 @@ TEST(CalibDistSearch, VariantWithoutNegativeFactors)
 {
     // A pincushion lens: the dot-grid variant finds its negative factor, the
     // distortion-only variant the best factor of at least 0.
-    MVParam cam = cameraWith(320.0, 240.0, -25.0, 1.0);
+    MVParam cam = lensCamera(320.0, 240.0, -25.0, 1.0);
     CalibViews v = exactViews(cam, tiltedBoardViews(2));
     double dist[4], nn[4];
     testing::internal::CaptureStdout();

@@ -2,6 +2,7 @@
 // (tests/support/plain_calibration): the same results, bit for bit, and the
 // same printed lines, on several sets of views.
 #include "calibration.h"
+#include "core_state.h"
 #include "dot_board.h"
 #include "plain_calibration.h"
 
@@ -25,14 +26,6 @@ bool sameBits(double a, double b)
 
 #define EXPECT_SAME(a, b) EXPECT_PRED2(sameBits, a, b)
 
-MVParam cameraWith(double x0, double y0, double f, double s)
-{
-    MVParam cam = standardTestCamera();
-    const double dist[4] = {x0, y0, f, s};
-    std::memcpy(cam.dist_factor, dist, sizeof dist);
-    return cam;
-}
-
 // The sets the comparisons run on.
 CalibViews rendered20()
 {
@@ -46,14 +39,14 @@ CalibViews rendered2()
 
 CalibViews pincushion1()
 {
-    return exactViews(cameraWith(330.0, 228.0, -25.0, 1.0), tiltedBoardViews(1));
+    return exactViews(lensCamera(330.0, 228.0, -25.0, 1.0), tiltedBoardViews(1));
 }
 
 // Exact views through a camera with its principal point (40, 30) and its
 // distortion centre (20, 15) near the corner: a short scan.
 MVParam cornerCamera()
 {
-    MVParam cam = cameraWith(20.0, 15.0, 30.0, 1.0);
+    MVParam cam = lensCamera(20.0, 15.0, 30.0, 1.0);
     cam.mat[0][2] = 40.0;
     cam.mat[1][2] = 30.0;
     return cam;
@@ -77,18 +70,6 @@ CalibViews faceOnSet(const double dist[4])
         face_on.push_back(MVCalibPoint{309.0 + 1.25 * w.x, 253.0 + 1.25 * w.y});
     v.points.push_back(face_on);
     return v;
-}
-
-std::vector<MVCalibPoint> idealPoints(const CalibViews &v, const double dist[4])
-{
-    std::vector<MVCalibPoint> out;
-    for (const auto &frame : v.points)
-        for (const MVCalibPoint &p : frame) {
-            MVCalibPoint q;
-            mvParamObserv2Ideal(dist, p.x, p.y, &q.x, &q.y);
-            out.push_back(q);
-        }
-    return out;
 }
 
 TEST(CalibPlainMatch, StraightnessScores)
@@ -168,6 +149,7 @@ TEST(CalibPlainMatch, HomographiesAndFocalLengths)
 
 TEST(CalibPlainMatch, FocalLengthsAndErrorPerPrincipalPoint)
 {
+    CoreStateGuard guard; // the fits set the fitting mode
     const double dist[4] = {318.0, 243.0, 0.0, 1.0};
     CalibViews sets[2] = {rendered20(), faceOnSet(dist)};
     for (CalibViews &v : sets) {
@@ -187,6 +169,7 @@ TEST(CalibPlainMatch, FocalLengthsAndErrorPerPrincipalPoint)
 
 TEST(CalibPlainMatch, CameraMatrixScan)
 {
+    CoreStateGuard guard; // the fits set the fitting mode
     const double face_dist[4] = {318.0, 243.0, 0.0, 1.0};
     const MVParam corner = cornerCamera();
     struct Case {

@@ -1,5 +1,7 @@
 #include "dot_board.h"
 
+#include "core_state.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -17,6 +19,13 @@ void matMul(const double a[3][3], const double b[3][3], double r[3][3])
 }
 
 } // namespace
+
+MVParam lensCamera(double x0, double y0, double f, double s)
+{
+    const MVParam cam = standardTestCamera();
+    const double dist[4] = {x0, y0, f, s};
+    return cameraRecord(cam.xsize, cam.ysize, cam.mat, dist);
+}
 
 void dotBoardPose(const DotBoard &board, double tilt, double tilt_dir, double spin, double tx,
                   double ty, double distance, double trans[3][4])
@@ -192,6 +201,18 @@ CalibViews exactViews(const MVParam &cam, const std::vector<BoardView> &views,
                       const DotBoard &board)
 {
     return makeViews(cam, views, board, false);
+}
+
+std::vector<MVCalibPoint> idealPoints(const CalibViews &v, const double dist[4])
+{
+    std::vector<MVCalibPoint> out;
+    for (const auto &frame : v.points)
+        for (const MVCalibPoint &p : frame) {
+            MVCalibPoint q;
+            mvParamObserv2Ideal(dist, p.x, p.y, &q.x, &q.y);
+            out.push_back(q);
+        }
+    return out;
 }
 
 } // namespace mvtest

@@ -15,6 +15,10 @@
 
 namespace mvtest {
 
+// The standard test camera (640 x 480) with the lens distortion factors
+// {x0, y0, f, s} in place of its own.
+MVParam lensCamera(double x0, double y0, double f, double s);
+
 // Dot (column i, row j) lies at (i * spacing, j * spacing) on the board, in
 // the board's unit; row 0 is the top row of an upright board.
 struct DotBoard {
@@ -78,6 +82,9 @@ CalibViews renderedViews(const MVParam &cam, const std::vector<BoardView> &views
 // The same views with the exact observed dot centres, nothing rendered.
 CalibViews exactViews(const MVParam &cam, const std::vector<BoardView> &views,
                       const DotBoard &board = DotBoard());
+
+// The dots of all views of v undistorted with dist, view after view.
+std::vector<MVCalibPoint> idealPoints(const CalibViews &v, const double dist[4]);
 
 } // namespace mvtest
 

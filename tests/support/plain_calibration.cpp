@@ -27,47 +27,36 @@ double lineError(const MVCalibImageSet *set, const double factor[4], bool rms)
     if (x == nullptr || y == nullptr) std::exit(0);
     double sum = 0.0;
     int count = 0;
+    int n = 0;
+    const MVCalibPoint *g = nullptr;
+    auto take = [&](int r, int c) {
+        if (c < 0 || c >= cols) return;
+        x[n] = g[r * cols + c].x;
+        y[n] = g[r * cols + c].y;
+        n++;
+    };
+    auto endLine = [&]() {
+        sum += lineResidual(x, y, n, factor);
+        count += n;
+        n = 0;
+    };
     for (int k = 0; k < set->frame_num; k++) {
-        const MVCalibPoint *g = set->grid_point[k];
+        g = set->grid_point[k];
         for (int r = 0; r < rows; r++) {
-            for (int c = 0; c < cols; c++) {
-                x[c] = g[r * cols + c].x;
-                y[c] = g[r * cols + c].y;
-            }
-            sum += lineResidual(x, y, cols, factor);
-            count += cols;
+            for (int c = 0; c < cols; c++) take(r, c);
+            endLine();
         }
         for (int c = 0; c < cols; c++) {
-            for (int r = 0; r < rows; r++) {
-                x[r] = g[r * cols + c].x;
-                y[r] = g[r * cols + c].y;
-            }
-            sum += lineResidual(x, y, rows, factor);
-            count += rows;
+            for (int r = 0; r < rows; r++) take(r, c);
+            endLine();
         }
         for (int d = 3 - rows; d <= cols - 3; d++) {
-            int n = 0;
-            for (int r = 0; r < rows; r++) {
-                const int c = r + d;
-                if (c < 0 || c >= cols) continue;
-                x[n] = g[r * cols + c].x;
-                y[n] = g[r * cols + c].y;
-                n++;
-            }
-            sum += lineResidual(x, y, n, factor);
-            count += n;
+            for (int r = 0; r < rows; r++) take(r, r + d);
+            endLine();
         }
         for (int t = 2; t <= cols + rows - 4; t++) {
-            int n = 0;
-            for (int r = 0; r < rows; r++) {
-                const int c = t - r;
-                if (c < 0 || c >= cols) continue;
-                x[n] = g[r * cols + c].x;
-                y[n] = g[r * cols + c].y;
-                n++;
-            }
-            sum += lineResidual(x, y, n, factor);
-            count += n;
+            for (int r = 0; r < rows; r++) take(r, t - r);
+            endLine();
         }
     }
     std::free(x);
@@ -191,24 +180,12 @@ void homography(const MVCalibPoint world[], const MVCalibPoint image[], int n, d
     if (a == nullptr || b == nullptr) std::exit(1);
     for (int i = 0; i < n; i++) {
         const double X = world[i].x, Y = world[i].y, u = image[i].x, v = image[i].y;
-        double *r0 = &a->values[(2 * i) * 8];
-        double *r1 = &a->values[(2 * i + 1) * 8];
-        r0[0] = X;
-        r0[1] = Y;
-        r0[2] = 1.0;
-        r0[3] = 0.0;
-        r0[4] = 0.0;
-        r0[5] = 0.0;
-        r0[6] = -X * u;
-        r0[7] = -Y * u;
-        r1[0] = 0.0;
-        r1[1] = 0.0;
-        r1[2] = 0.0;
-        r1[3] = X;
-        r1[4] = Y;
-        r1[5] = 1.0;
-        r1[6] = -X * v;
-        r1[7] = -Y * v;
+        const double rows[2][8] = {{X, Y, 1.0, 0.0, 0.0, 0.0, -X * u, -Y * u},
+                                   {0.0, 0.0, 0.0, X, Y, 1.0, -X * v, -Y * v}};
+        for (int c = 0; c < 8; c++) {
+            a->values[(2 * i) * 8 + c] = rows[0][c];
+            a->values[(2 * i + 1) * 8 + c] = rows[1][c];
+        }
         b->values[2 * i] = u;
         b->values[2 * i + 1] = v;
     }

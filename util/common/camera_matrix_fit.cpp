@@ -30,15 +30,6 @@
 
 namespace {
 
-MVMatrix view(double *values, int rows, int cols)
-{
-    MVMatrix m;
-    m.values = values;
-    m.rows = rows;
-    m.cols = cols;
-    return m;
-}
-
 // Doubles of work space the homography of n points needs.
 size_t homographyWorkSize(int n)
 {
@@ -65,8 +56,8 @@ void homographyWith(const MVCalibPoint world[], const MVCalibPoint image[], int 
         b[2 * i] = u;
         b[2 * i + 1] = v;
     }
-    MVMatrix ma = view(a, n2, 8), mat = view(at, 8, n2), mt = view(t, 8, n2);
-    MVMatrix mb = view(b, n2, 1), mata = view(ata, 8, 8), mp = view(p, 8, 1);
+    MVMatrix ma{a, n2, 8}, mat{at, 8, n2}, mt{t, 8, n2};
+    MVMatrix mb{b, n2, 1}, mata{ata, 8, 8}, mp{p, 8, 1};
     mvMatrixTrans(&mat, &ma);
     mvMatrixMul(&mata, &mat, &ma);
     mvMatrixSelfInv(&mata);
@@ -171,7 +162,7 @@ bool transSystem(const FrameData &fd, double cpara[3][4], TransSystem &ts)
             ts.at[k * 8 + 2 * j + 1] = r1[k];
         }
     }
-    MVMatrix ma = view(a, 8, 3), mat = view(ts.at, 3, 8), minv = view(ts.inv, 3, 3);
+    MVMatrix ma{a, 8, 3}, mat{ts.at, 3, 8}, minv{ts.inv, 3, 3};
     mvMatrixMul(&minv, &mat, &ma);
     return mvMatrixSelfInv(&minv) == 0;
 }
@@ -199,9 +190,9 @@ double fivePoseRounds(FrameData &fd, const TransSystem &ts, double cpara[3][4], 
             b[2 * j + 1] = y * Z - cpara[1][1] * Y - cpara[1][2] * Z;
         }
         double atb[3], trans[3];
-        MVMatrix mat = view(const_cast<double *>(ts.at), 3, 8), mb = view(b, 8, 1);
-        MVMatrix matb = view(atb, 3, 1), minv = view(const_cast<double *>(ts.inv), 3, 3);
-        MVMatrix msol = view(trans, 3, 1);
+        MVMatrix mat{const_cast<double *>(ts.at), 3, 8}, mb{b, 8, 1};
+        MVMatrix matb{atb, 3, 1}, minv{const_cast<double *>(ts.inv), 3, 3};
+        MVMatrix msol{trans, 3, 1};
         mvMatrixMul(&matb, &mat, &mb);
         mvMatrixMul(&msol, &minv, &matb);
         err = mvModifyMatrix(rot2, trans, cpara, fd.pos3d, fd.pos2d, 4);
@@ -387,12 +378,12 @@ int calibFocalLength(const double p[], const double q[], int n, double f[2])
         m[2 * k + 1] = q[k];
         rhs[k] = -1.0;
     }
-    MVMatrix mm = view(m, n, 2), mmt = view(mt, 2, n), mmtm = view(mtm, 2, 2);
+    MVMatrix mm{m, n, 2}, mmt{mt, 2, n}, mmtm{mtm, 2, 2};
     mvMatrixTrans(&mmt, &mm);
     mvMatrixMul(&mmtm, &mmt, &mm);
     mvMatrixSelfInv(&mmtm);
     // (M^T M)^-1 M^T, then times the right-hand side; it takes M's place.
-    MVMatrix mpinv = view(m, 2, n), mr = view(rhs, n, 1), ms = view(sol, 2, 1);
+    MVMatrix mpinv{m, 2, n}, mr{rhs, n, 1}, ms{sol, 2, 1};
     mvMatrixMul(&mpinv, &mmtm, &mmt);
     mvMatrixMul(&ms, &mpinv, &mr);
     if (work != stack) std::free(work);

@@ -5,14 +5,15 @@
 //
 // The search is exhaustive, and fast only through exact shortcuts: each dot
 // is undistorted once per frame and candidate (not once per line it lies
-// on), the line fit works on the stack, a factor value met twice in one fit
-// is not scored again, a score is abandoned as soon as its partial sum can no
-// longer beat the best of the fit (the residuals are never negative, so the
-// sum only grows), and the centres of one grid row are fitted on several
-// threads, then compared in scan order. Every result and every printed line
+// on), the line fit makes no matrices of its own, a factor value met twice
+// in one fit is not scored again, a score is abandoned as soon as its
+// partial sum can no longer beat the best of the fit (the residuals are
+// never negative, so the sum only grows), and the centres of one grid row
+// are fitted on several threads, then compared in scan order. Every result and every printed line
 // is that of the plain method.
 #include "calibration.h"
 #include "parallel_rows.h"
+#include "pca_internal.h"
 
 #include <MV/param.h>
 
@@ -22,18 +23,17 @@
 
 namespace {
 
-// Principal-axis fit constants, as in the core's eigen solver: the fit below
-// repeats its arithmetic step by step for two columns, so that it gives the
-// same bits as the core's principal-component analysis.
+// Eigenvalues below count as zero, as in the core's principal-component analysis.
 const double kEigenZero = 1e-16;
-const double kCoupling = 1e-6;
-const int kMaxSweeps = 100;
 
 // Sum of squared distances of the n points (x[idx[r]], y[idx[r]]) (idx null:
 // r itself) from the line through their mean along their principal axis.
+// The steps are those of the core's principal-component analysis for two
+// columns (mean, centring, scaling by 1/sqrt(n), the 2 x 2 product matrix,
+// its eigen decomposition) on the stack, so that the axis has the same bits.
 double lineResidualOf(const double *x, const double *y, const int *idx, int n)
 {
-    if (n < 2) std::exit(0); // no principal axis: the calibration cannot go on
+    if (n < 2) calibExit(); // no principal axis: the calibration cannot go on
     double mx = 0.0, my = 0.0;
     for (int r = 0; r < n; r++) {
         const int k = idx ? idx[r] : r;
@@ -43,7 +43,6 @@ double lineResidualOf(const double *x, const double *y, const int *idx, int n)
     mx /= n;
     my /= n;
 
-    // Covariance of the centred points scaled by 1/sqrt(n).
     const double root = std::sqrt((double)n);
     double g00 = 0.0, g01 = 0.0, g11 = 0.0;
     for (int r = 0; r < n; r++) {
@@ -54,54 +53,12 @@ double lineResidualOf(const double *x, const double *y, const int *idx, int n)
         g01 += wx * wy;
         g11 += wy * wy;
     }
-
-    // Shifted QR on the 2 x 2 matrix; the rows of a are the eigenvectors.
-    double d0 = g00, d1 = g11, e1 = g01;
-    double a[2][2] = {{1.0, 0.0}, {0.0, 1.0}};
-    if (std::fabs(e1) > kCoupling * (std::fabs(d0) + std::fabs(d1))) {
-        for (int sweep = 0; sweep < kMaxSweeps; sweep++) {
-            double t = (d0 - d1) / 2.0;
-            double w = e1 * e1;
-            double s = std::sqrt(t * t + w);
-            if (t < 0) s = -s;
-            double xx = d0 - d1 + w / (t + s);
-            double yy = e1;
-            double c;
-            if (std::fabs(xx) >= std::fabs(yy)) {
-                if (std::fabs(xx) > kEigenZero) {
-                    t = -yy / xx;
-                    c = 1.0 / std::sqrt(t * t + 1.0);
-                    s = t * c;
-                } else {
-                    c = 1.0;
-                    s = 0.0;
-                }
-            } else {
-                t = -xx / yy;
-                s = 1.0 / std::sqrt(t * t + 1.0);
-                c = t * s;
-            }
-            t = d0 - d1;
-            w = s * (2.0 * c * e1 + t * s);
-            d0 -= w;
-            d1 += w;
-            e1 += s * (c * t - 2.0 * s * e1);
-            for (int i = 0; i < 2; i++) {
-                double p = a[0][i];
-                double q = a[1][i];
-                a[0][i] = c * p - s * q;
-                a[1][i] = s * p + c * q;
-            }
-            if (std::fabs(e1) <= kCoupling * (std::fabs(d0) + std::fabs(d1))) break;
-        }
-    }
-    double ex = a[0][0], ey = a[0][1];
-    if (d1 > d0) {
-        d0 = d1;
-        ex = a[1][0];
-        ey = a[1][1];
-    }
-    if (d0 < kEigenZero) {
+    double gv[4] = {g00, g01, g01, g11}, dv[2];
+    MVMatrix g = {gv, 2, 2};
+    MVVec d = {dv, 2};
+    if (mvMatrixSymEigen(&g, &d) < 0) calibExit();
+    double ex = gv[0], ey = gv[1];
+    if (dv[0] < kEigenZero) {
         ex = 0.0;
         ey = 0.0;
     }
@@ -163,7 +120,7 @@ void makeWork(const MVCalibImageSet *set, LineWork &w)
     w.line_dots = (int *)std::malloc(max_points * sizeof(int));
     w.ix = (double *)std::malloc(((size_t)w.dot_num + 1) * sizeof(double));
     w.iy = (double *)std::malloc(((size_t)w.dot_num + 1) * sizeof(double));
-    if (!w.line_len || !w.line_dots || !w.ix || !w.iy) std::exit(0);
+    if (!w.line_len || !w.line_dots || !w.ix || !w.iy) calibExit();
 
     for (int r = 0; r < rows; r++) appendLine(w, r, 0, 0, 1, cols);
     for (int c = 0; c < cols; c++) appendLine(w, 0, c, 1, 0, rows);
@@ -175,8 +132,8 @@ void makeWork(const MVCalibImageSet *set, LineWork &w)
 // plain sum of the residuals. With prune set, gives up once the partial
 // score reaches bound (the full score would not be below it) and reports
 // that through *pruned.
-double scoreFactor(LineWork &w, const double factor[4], bool rms, bool prune, double bound,
-                   bool *pruned)
+double scoreFactor(LineWork &w, const double factor[4], bool rms, bool prune = false,
+                   double bound = 0.0, bool *pruned = nullptr)
 {
     const MVCalibImageSet *set = w.set;
     const double count = (double)(w.point_num * set->frame_num);
@@ -196,6 +153,16 @@ double scoreFactor(LineWork &w, const double factor[4], bool rms, bool prune, do
         }
     }
     return rms ? std::sqrt(sum / count) : sum;
+}
+
+// f(w) with the dot lines of the set; their scratch lives for the call.
+template <class F> double withLines(const MVCalibImageSet *set, F f)
+{
+    LineWork w;
+    makeWork(set, w);
+    const double result = f(w);
+    freeWork(w);
+    return result;
 }
 
 // Factor values scored so far in one fit: a value met again cannot beat the
@@ -219,8 +186,7 @@ double fitFactor(LineWork &w, double factor[4], bool nonneg)
     Tried tried;
     double best_f = 0.0;
     factor[2] = 0.0;
-    bool pruned = false;
-    double best_err = scoreFactor(w, factor, rms, false, 0.0, &pruned);
+    double best_err = scoreFactor(w, factor, rms);
     tried.f[tried.n++] = 0.0;
 
     auto trial = [&](double f) {
@@ -261,11 +227,8 @@ void scanCentres(const MVCalibImageSet *set, double cx, double cy, double step, 
         calibParallelFor(21, [&](int t) {
             const int j = t - 10;
             double factor[4] = {cx + step * j, cy + step * i, 0.0, 1.0};
-            LineWork w;
-            makeWork(set, w);
-            errs[t] = fitFactor(w, factor, nonneg);
+            errs[t] = withLines(set, [&](LineWork &w) { return fitFactor(w, factor, nonneg); });
             fs[t] = factor[2];
-            freeWork(w);
         });
         for (int t = 0; t < 21; t++) {
             if (errs[t] < *best_err) {
@@ -285,13 +248,13 @@ extern "C" {
 
 double calibLineResidual(const double x[], const double y[], int n, const double factor[4])
 {
-    if (n < 2) std::exit(0);
+    if (n < 2) calibExit();
     double sx[32], sy[32];
     double *ix = sx, *iy = sy;
     if (n > 32) {
         ix = (double *)std::malloc((size_t)n * sizeof(double));
         iy = (double *)std::malloc((size_t)n * sizeof(double));
-        if (!ix || !iy) std::exit(0);
+        if (!ix || !iy) calibExit();
     }
     for (int i = 0; i < n; i++) mvParamObserv2Ideal(factor, x[i], y[i], &ix[i], &iy[i]);
     const double res = lineResidualOf(ix, iy, nullptr, n);
@@ -304,72 +267,39 @@ double calibLineResidual(const double x[], const double y[], int n, const double
 
 double calibDistError(const MVCalibImageSet *set, const double factor[4])
 {
-    LineWork w;
-    makeWork(set, w);
-    bool pruned = false;
-    const double err = scoreFactor(w, factor, true, false, 0.0, &pruned);
-    freeWork(w);
-    return err;
+    return withLines(set, [&](LineWork &w) { return scoreFactor(w, factor, true); });
 }
 
 double calibDistErrorSum(const MVCalibImageSet *set, const double factor[4])
 {
-    LineWork w;
-    makeWork(set, w);
-    bool pruned = false;
-    const double err = scoreFactor(w, factor, false, false, 0.0, &pruned);
-    freeWork(w);
-    return err;
+    return withLines(set, [&](LineWork &w) { return scoreFactor(w, factor, false); });
 }
 
 double calibDistFactorFit(const MVCalibImageSet *set, double factor[4])
 {
-    LineWork w;
-    makeWork(set, w);
-    const double err = fitFactor(w, factor, false);
-    freeWork(w);
-    return err;
+    return withLines(set, [&](LineWork &w) { return fitFactor(w, factor, false); });
 }
 
 double calibDistFactorFitNonNeg(const MVCalibImageSet *set, double factor[4])
 {
-    LineWork w;
-    makeWork(set, w);
-    const double err = fitFactor(w, factor, true);
-    freeWork(w);
-    return err;
+    return withLines(set, [&](LineWork &w) { return fitFactor(w, factor, true); });
 }
 
 double calibSizeFactor(const double factor[4], int xsize, int ysize)
 {
+    // The left, right, top and bottom edge midpoints and their observed
+    // distances from the centre.
     const double x0 = factor[0], y0 = factor[1];
     const double px[4] = {0.0, (double)xsize, x0, x0};
     const double py[4] = {y0, y0, 0.0, (double)ysize};
+    const double olen[4] = {x0, xsize - x0, y0, ysize - y0};
     double s = 100.0;
     for (int k = 0; k < 4; k++) {
         double ix, iy;
         mvParamObserv2Ideal(factor, px[k], py[k], &ix, &iy);
-        double olen, ilen;
-        switch (k) {
-        case 0:
-            olen = x0;
-            ilen = x0 - ix;
-            break;
-        case 1:
-            olen = xsize - x0;
-            ilen = ix - x0;
-            break;
-        case 2:
-            olen = y0;
-            ilen = y0 - iy;
-            break;
-        default:
-            olen = ysize - y0;
-            ilen = iy - y0;
-            break;
-        }
-        std::printf("Olen = %f, Ilen = %f\n", olen, ilen);
-        if (ilen > 0.0 && ilen / olen < s) s = ilen / olen;
+        const double ilen = k == 0 ? x0 - ix : k == 1 ? ix - x0 : k == 2 ? y0 - iy : iy - y0;
+        std::printf("Olen = %f, Ilen = %f\n", olen[k], ilen);
+        if (ilen > 0.0 && ilen / olen[k] < s) s = ilen / olen[k];
     }
     std::fflush(stdout);
     return s;
@@ -383,10 +313,7 @@ void calibDistSearch(const MVCalibImageSet *set, int xsize, int ysize, double di
     double cy = ysize / 2;
 
     double factor[4] = {cx, cy, 0.0, 1.0};
-    LineWork w;
-    makeWork(set, w);
-    double best_err = fitFactor(w, factor, nonneg);
-    freeWork(w);
+    double best_err = withLines(set, [&](LineWork &w) { return fitFactor(w, factor, nonneg); });
     double bf[4] = {factor[0], factor[1], factor[2], 1.0};
     printProgress(bf, best_err);
 

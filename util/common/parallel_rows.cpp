@@ -3,6 +3,8 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cstdlib>
+#include <mutex>
 #include <thread>
 #include <vector>
 
@@ -36,4 +38,11 @@ void calibParallelFor(int count, const std::function<void(int)> &task)
     }
     worker();
     for (std::thread &t : threads) t.join();
+}
+
+void calibExit()
+{
+    static std::mutex once;
+    once.lock(); // never released: the process ends
+    std::exit(0);
 }
