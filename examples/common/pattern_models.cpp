@@ -22,6 +22,13 @@ int loadPatternModels(PatternModel *models, int model_num)
     return 0;
 }
 
+int setupPatternModels(PatternModel *models, int model_num, MVParam *cparam)
+{
+    if (loadPatternModels(models, model_num) < 0) return -1;
+    mvgInit(cparam, 1.0, 0, 0, 0, 0);
+    return 0;
+}
+
 void drawModel(int model, double trans[3][4])
 {
     double gl_para[16];
@@ -89,4 +96,11 @@ void printPairRelation(PatternModel models[2])
         printf("\n");
     }
     printf("\n\n");
+}
+
+void showPairFrame(PatternModel models[2], MVMarkerInfo *marker_info, int marker_num)
+{
+    drawPatternModels(models, 2, marker_info, marker_num);
+    mvgSwapBuffers();
+    printPairRelation(models);
 }

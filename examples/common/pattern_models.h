@@ -25,6 +25,10 @@ typedef struct {
 // (later entries not tried); otherwise returns 0.
 int loadPatternModels(PatternModel *models, int model_num);
 
+// loadPatternModels, then the window over *cparam (zoom 1, no full screen, no
+// sub-windows, no HMD). Returns 0, or -1 when a pattern fails (no window).
+int setupPatternModels(PatternModel *models, int model_num, MVParam *cparam);
+
 // Draws `model` (see PatternModel) lit and blue over the main window, in the
 // camera's projection, on the marker plane of `trans` (marker to camera).
 // Leaves lighting and the depth test off; the depth buffer is not cleared.
@@ -40,6 +44,11 @@ void drawPatternModels(PatternModel *models, int model_num, MVMarkerInfo *marker
 // 1's marker in entry 0's coordinates: its 3 rows, each as four "%8.4f "
 // numbers on a line, then two empty lines. Prints nothing otherwise.
 void printPairRelation(PatternModel models[2]);
+
+// The rest of a frame of the relation samples, after detection: both entries'
+// models drawn (drawPatternModels), the buffers swapped, then the relation
+// printed (printPairRelation).
+void showPairFrame(PatternModel models[2], MVMarkerInfo *marker_info, int marker_num);
 
 #ifdef __cplusplus
 }

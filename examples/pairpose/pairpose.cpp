@@ -40,8 +40,7 @@ static void appInit(void)
 {
     if (setupCaptureAndCamera(videoConfig, cparamName, &imageXsize, &imageYsize, &camera_param) < 0)
         exit(0);
-    if (loadPatternModels(patternModels, 2) < 0) exit(0);
-    mvgInit(&camera_param, 1.0, 0, 0, 0, 0);
+    if (setupPatternModels(patternModels, 2, &camera_param) < 0) exit(0);
 }
 
 static void appKey(unsigned char key, int, int)
@@ -58,9 +57,7 @@ static void appIdle(void)
 
     if (nextDetectedFrame(&frameCount, threshold, &marker_info, &marker_num, appCleanup) == nullptr)
         return;
-    drawPatternModels(patternModels, 2, marker_info, marker_num);
-    mvgSwapBuffers();
-    printPairRelation(patternModels);
+    showPairFrame(patternModels, marker_info, marker_num);
 }
 
 static void appCleanup(void)

@@ -58,8 +58,7 @@ static void appInit(void)
     printImageSize(imageXsize, imageYsize);
 
     if (setupCamera(cparamName, imageXsize, imageYsize, &camera_param) < 0) exit(0);
-    if (loadPatternModels(patternModels, 2) < 0) exit(0);
-    mvgInit(&camera_param, 1.0, 0, 0, 0, 0);
+    if (setupPatternModels(patternModels, 2, &camera_param) < 0) exit(0);
 }
 
 static void appKey(unsigned char key, int, int)
@@ -80,9 +79,7 @@ static void appIdle(void)
         return;
     }
     showAndDetect(frame, &frameCount, threshold, &marker_info, &marker_num, appCleanup);
-    drawPatternModels(patternModels, 2, marker_info, marker_num);
-    mvgSwapBuffers();
-    printPairRelation(patternModels);
+    showPairFrame(patternModels, marker_info, marker_num);
 }
 
 // The one shutdown: grabbing stopped, the grabber's graph and buffer released,

@@ -72,12 +72,9 @@ void orbitVideoPose(int i, double trans[3][4])
 Frame renderOrbitVideoFrame(int i)
 {
     static const Picture vemo = vemoPicture();
-    Frame frame = renderVideoBackground();
     double trans[3][4];
     orbitVideoPose(i, trans);
-    renderSampleMarker(frame, vemo, trans);
-    addNoise(frame, 3, 6161u + static_cast<uint32_t>(i));
-    return frame;
+    return renderVideoFrameAt(vemo, trans, 6161u + static_cast<uint32_t>(i));
 }
 
 int writeVideo(const std::string &dir, int frames, Frame (*render)(int))

@@ -72,29 +72,6 @@ Point2 expectedBody(double a, double e, double r)
     return projectIdeal(sampleCamera().mat, view, body[0], body[1], body[2]);
 }
 
-struct Blob {
-    int count = 0;
-    double cx = 0.0, cy = 0.0;
-};
-
-// Pixels of the region for which `is` holds, and their centroid.
-template <class Pred> Blob findIn(const Screenshot &s, int x0, int y0, int x1, int y1, Pred is)
-{
-    Blob b;
-    for (int y = y0; y < y1 && y < s.height; y++)
-        for (int x = x0; x < x1 && x < s.width; x++)
-            if (is(s.at(x, y))) {
-                b.count++;
-                b.cx += x;
-                b.cy += y;
-            }
-    if (b.count) {
-        b.cx /= b.count;
-        b.cy /= b.count;
-    }
-    return b;
-}
-
 // The camera model's magenta body, lit or in shadow.
 bool isMagenta(const unsigned char *p)
 {
@@ -119,7 +96,7 @@ bool isBackground(const unsigned char *p)
 void expectModelInSubWindow(const Screenshot &s, double a, double e, double r)
 {
     const Point2 want = expectedBody(a, e, r);
-    const Blob b = findIn(s, 0, kSubTop, kSubWidth, kSubTop + 240, isMagenta);
+    const PixelBlob b = findPixels(s, 0, kSubTop, kSubWidth, kSubTop + 240, isMagenta);
     ASSERT_GT(b.count, 40) << "no camera model for " << a << " " << e << " " << r;
     EXPECT_NEAR(want.x / 2.0, b.cx, 8.0) << a << " " << e << " " << r;
     EXPECT_NEAR(kSubTop + want.y / 2.0, b.cy, 8.0) << a << " " << e << " " << r;
@@ -129,8 +106,8 @@ void expectModelInSubWindow(const Screenshot &s, double a, double e, double r)
 // line.
 int reportLines(const Screenshot &s)
 {
-    const bool first = findIn(s, 16, 410, 496, 436, isDarkRed).count > 30;
-    const bool second = findIn(s, 16, 445, 496, 465, isDarkRed).count > 30;
+    const bool first = findPixels(s, 16, 410, 496, 436, isDarkRed).count > 30;
+    const bool second = findPixels(s, 16, 445, 496, 465, isDarkRed).count > 30;
     return first ? (second ? 2 : 1) : 0;
 }
 
@@ -159,7 +136,7 @@ TEST_F(BirdsEye, MouseTurnsMovesAndSwapsTheOutsideView)
     expectModelInSubWindow(s, 0.0, -45.0, 500.0);
     EXPECT_EQ(1, reportLines(s));
     // The debug view is off: sub-window (2, 1) stays black.
-    EXPECT_EQ(0, findIn(s, kSubWidth, kSubTop, 640, 720, isLit).count);
+    EXPECT_EQ(0, findPixels(s, kSubWidth, kSubTop, 640, 720, isLit).count);
 
     // Left drag 40 pixels left and 20 up: azimuth -20 (wrapped to 340),
     // elevation +10.
@@ -179,12 +156,12 @@ TEST_F(BirdsEye, MouseTurnsMovesAndSwapsTheOutsideView)
     ASSERT_TRUE(x().click(400, 300, 2));
     s = settle();
     const Point2 want = expectedBody(340.0, -35.0, 400.0);
-    const Blob main = findIn(s, 0, 0, 640, kSubTop, isMagenta);
+    const PixelBlob main = findPixels(s, 0, 0, 640, kSubTop, isMagenta);
     ASSERT_GT(main.count, 160);
     EXPECT_NEAR(want.x, main.cx, 14.0);
     EXPECT_NEAR(want.y, main.cy, 14.0);
-    EXPECT_EQ(0, findIn(s, 0, kSubTop, kSubWidth, 720, isMagenta).count);
-    EXPECT_GT(findIn(s, 0, kSubTop, kSubWidth, 720, isBackground).count, 20000);
+    EXPECT_EQ(0, findPixels(s, 0, kSubTop, kSubWidth, 720, isMagenta).count);
+    EXPECT_GT(findPixels(s, 0, kSubTop, kSubWidth, 720, isBackground).count, 20000);
 
     // 'c' swaps back; 'o' gives the two-line report.
     ASSERT_TRUE(x().key("c"));
@@ -215,7 +192,7 @@ TEST_F(BirdsEye, NoMarkerNoOutsideViewAndNoReport)
     sleepSeconds(1.0);
     Screenshot s = settle();
     ASSERT_EQ(720, s.height);
-    EXPECT_EQ(0, findIn(s, 0, kSubTop, 640, 720, isLit).count);
+    EXPECT_EQ(0, findPixels(s, 0, kSubTop, 640, 720, isLit).count);
     // The camera image where the report box would be.
     EXPECT_TRUE(isBackground(s.at(250, 420)));
     EXPECT_EQ(0, reportLines(s));
@@ -236,7 +213,7 @@ TEST_F(BirdsEye, ThresholdPromptDebugViewAndEndOfInput)
     ASSERT_TRUE(prog.waitForOutput(prompt, 10.0));
     ASSERT_TRUE(prog.write("255\n"));
     Screenshot s = settle();
-    EXPECT_EQ(0, findIn(s, 0, kSubTop, kSubWidth, 720, isLit).count);
+    EXPECT_EQ(0, findPixels(s, 0, kSubTop, kSubWidth, 720, isLit).count);
 
     // Back to 100; the rest of the answer's line is dropped.
     ASSERT_TRUE(x().key("t"));
@@ -248,10 +225,10 @@ TEST_F(BirdsEye, ThresholdPromptDebugViewAndEndOfInput)
     // border white), a second 'd' takes it away.
     ASSERT_TRUE(x().key("d"));
     s = settle();
-    EXPECT_GT(findIn(s, kSubWidth, kSubTop, 640, 720, isLit).count, 2000);
+    EXPECT_GT(findPixels(s, kSubWidth, kSubTop, 640, 720, isLit).count, 2000);
     ASSERT_TRUE(x().key("d"));
     s = settle();
-    EXPECT_EQ(0, findIn(s, kSubWidth, kSubTop, 640, 720, isLit).count);
+    EXPECT_EQ(0, findPixels(s, kSubWidth, kSubTop, 640, 720, isLit).count);
 
     // With the input at its end the prompt returns at once and the threshold
     // stays as it was.

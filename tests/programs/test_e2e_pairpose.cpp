@@ -56,11 +56,7 @@ TEST_F(PairPose, PrintsTheRelationOfEachFrameWithBothMarkers)
     const std::string out = prog.output();
     EXPECT_GT(frameRateIn(out), 0.0) << out;
     RelationSummary sum = summarizeRelations(out);
-    EXPECT_TRUE(sum.well_formed) << out;
-    ASSERT_GE(sum.count, 8) << out;
-    EXPECT_EQ(0, sum.out_of_turn);
-    EXPECT_LT(sum.max_translation, 6.0);
-    EXPECT_LT(sum.max_rotation_deg, 2.5);
+    EXPECT_EQ("", relationFaults(sum, 8)) << out;
     std::printf("%d relations; translation error mean %.2f max %.2f, rotation error mean %.2f "
                 "max %.2f degrees\n",
                 sum.count, sum.mean_translation, sum.max_translation, sum.mean_rotation_deg,

@@ -49,11 +49,7 @@ TEST_F(PairPoseDs, PrintsTheRelationsAndShutsDownOnceOnEscape)
     EXPECT_NE(std::string::npos, out.find("Image size (x,y) = (640,480)\n")) << out;
     EXPECT_GT(frameRateIn(out), 0.0) << out;
     RelationSummary sum = summarizeRelations(out);
-    EXPECT_TRUE(sum.well_formed) << out;
-    ASSERT_GE(sum.count, 8) << out;
-    EXPECT_EQ(0, sum.out_of_turn);
-    EXPECT_LT(sum.max_translation, 6.0);
-    EXPECT_LT(sum.max_rotation_deg, 2.5);
+    EXPECT_EQ("", relationFaults(sum, 8)) << out;
     expectOneOrderedShutdown(prog.errorOutput());
 }
 

@@ -150,4 +150,17 @@ RelationSummary summarizeRelations(const std::string &out)
     return sum;
 }
 
+std::string relationFaults(const RelationSummary &sum, int min_count)
+{
+    std::string faults;
+    if (sum.count < min_count) faults += "only " + std::to_string(sum.count) + " relations; ";
+    if (!sum.well_formed) faults += "a relation line outside a block; ";
+    if (sum.out_of_turn) faults += std::to_string(sum.out_of_turn) + " relations out of turn; ";
+    if (sum.max_translation >= 6.0)
+        faults += "translation off by " + std::to_string(sum.max_translation) + "; ";
+    if (sum.max_rotation_deg >= 2.5)
+        faults += "rotation off by " + std::to_string(sum.max_rotation_deg) + " degrees; ";
+    return faults;
+}
+
 } // namespace mvtest

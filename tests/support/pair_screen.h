@@ -48,6 +48,10 @@ struct RelationSummary {
     double max_rotation_deg = 0.0, mean_rotation_deg = 0.0;
 };
 RelationSummary summarizeRelations(const std::string &out);
+// What is wrong with such a run: fewer than min_count relations, a stray line,
+// a relation out of turn, or one more than 6 units or 2.5 degrees from the
+// truth. Empty when nothing is.
+std::string relationFaults(const RelationSummary &sum, int min_count);
 
 } // namespace mvtest
 
