@@ -25,10 +25,10 @@ bool blueAt(const Screenshot &shot, const double trans[3][4], double X, double Y
     return isCubeBlue(shot.at(int(p.x + 0.5), int(p.y + 0.5)));
 }
 
-TEST_F(PairPose, PrintsTheRelationOfEachFrameWithBothMarkers)
+TEST_F(PairPose, SphereAndConeStandOnTheirMarkers)
 {
     copyData();
-    for (int i = 0; i < kPairFrames; i++) addFrame(pairFrame(i, true, true));
+    addFrame(pairFrame(2, true, true));
 
     Program &prog = start("pairpose");
     ASSERT_TRUE(waitForWindow());
@@ -36,11 +36,8 @@ TEST_F(PairPose, PrintsTheRelationOfEachFrameWithBothMarkers)
     Screenshot shot;
     ASSERT_TRUE(x().screenshotWindow(shot));
     ASSERT_EQ(640, shot.width);
-    const int code = readFrameCode(shot);
-    ASSERT_GE(code, 0);
-    ASSERT_LT(code, kPairFrames);
     double tv[3][4], tk[3][4];
-    pairFramePoses(code, tv, tk);
+    pairFramePoses(2, tv, tk);
     // A sphere of radius 40 on the vemo marker, a cone of radius 25 and
     // height 100 on the kanji marker.
     EXPECT_TRUE(blueAt(shot, tv, 0.0, 0.0, 40.0));
@@ -50,7 +47,19 @@ TEST_F(PairPose, PrintsTheRelationOfEachFrameWithBothMarkers)
     EXPECT_TRUE(blueAt(shot, tk, 0.0, 0.0, 85.0));
     EXPECT_FALSE(blueAt(shot, tk, 22.0, 0.0, 60.0));
     EXPECT_FALSE(blueAt(shot, tk, -22.0, 0.0, 60.0));
+    ASSERT_TRUE(x().key("Escape"));
+    EXPECT_EQ(0, prog.wait(20.0)) << prog.errorOutput();
+}
 
+// Frames of four different relations in turn: each frame prints its own, once.
+TEST_F(PairPose, PrintsTheRelationOfEachFrameWithBothMarkers)
+{
+    copyData();
+    for (int i = 0; i < kPairFrames; i++) addFrame(pairFrame(i, true, true));
+
+    Program &prog = start("pairpose");
+    ASSERT_TRUE(waitForWindow());
+    sleepSeconds(1.5);
     ASSERT_TRUE(x().key("Escape"));
     EXPECT_EQ(0, prog.wait(20.0)) << prog.errorOutput();
     const std::string out = prog.output();
