@@ -109,8 +109,10 @@ const char kContinuousLine[] = "Continuous mode: Using mvGetTransMatCont.";
 // continuous mode a frame whose handled predecessor found the marker gets the
 // continuous estimate from the pose found last, every other frame a one-shot
 // estimate; a request without a frame changes neither. Returns the counts of
-// the modes in the order in which they were in force, from the start.
-std::vector<ModeCounts> checkEstimates(const std::vector<TraceEvent> &trace)
+// the modes in the order in which they were in force, from the start, and
+// describes each estimate that breaks a rule in `wrong`.
+std::vector<ModeCounts> checkEstimates(const std::vector<TraceEvent> &trace,
+                                       std::vector<std::string> &wrong)
 {
     std::vector<ModeCounts> modes(1);
     bool continuous_mode = true, found_before = false, found_now = false;
@@ -118,32 +120,25 @@ std::vector<ModeCounts> checkEstimates(const std::vector<TraceEvent> &trace)
     const TraceEvent *last = nullptr;
     for (size_t i = 0; i < trace.size(); i++) {
         const TraceEvent &e = trace[i];
-        switch (e.kind) {
-        case TraceEvent::Text:
-            if (e.text == kOneShotLine || e.text == kContinuousLine) {
-                continuous_mode = e.text == kContinuousLine;
-                modes.emplace_back();
-            }
-            break;
-        case TraceEvent::Frame:
+        if (e.kind == TraceEvent::Text && (e.text == kOneShotLine || e.text == kContinuousLine)) {
+            continuous_mode = e.text == kContinuousLine;
+            modes.emplace_back();
+        } else if (e.kind == TraceEvent::Frame) {
             found_before = found_now;
             found_now = false;
             no_frame_before_this = no_frame;
             no_frame = false;
-            break;
-        case TraceEvent::NoFrame:
+        } else if (e.kind == TraceEvent::NoFrame) {
             no_frame = true;
-            break;
-        case TraceEvent::OneShot:
-        case TraceEvent::Continuous: {
+        } else if (e.kind == TraceEvent::OneShot || e.kind == TraceEvent::Continuous) {
             const bool cont = e.kind == TraceEvent::Continuous;
-            EXPECT_EQ(continuous_mode && found_before, cont)
-                << "line " << i << ", continuous mode " << continuous_mode
-                << ", marker found in the frame before " << found_before << ": " << e.text;
-            if (cont && last) {
-                EXPECT_EQ(0, std::memcmp(e.prev, last->pose, sizeof e.prev))
-                    << "line " << i << " does not start from the last pose";
-            }
+            const std::string where =
+                "line " + std::to_string(i) + " (" + (continuous_mode ? "continuous" : "one-shot") +
+                " mode, marker " + (found_before ? "" : "not ") + "found in the frame before): ";
+            if (cont != (continuous_mode && found_before))
+                wrong.push_back(where + (cont ? "continuous" : "one-shot") + " estimate");
+            else if (cont && last && std::memcmp(e.prev, last->pose, sizeof e.prev) != 0)
+                wrong.push_back(where + "continuous from another pose than the last");
             ModeCounts &m = modes.back();
             if (cont) {
                 m.continuous++;
@@ -153,26 +148,27 @@ std::vector<ModeCounts> checkEstimates(const std::vector<TraceEvent> &trace)
             }
             found_now = true;
             last = &e;
-            break;
-        }
-        case TraceEvent::Key:
-            break;
         }
     }
     return modes;
 }
 
-// Waits until the output holds `line` and after it at least n estimates of each
-// kind asked for.
-bool waitForEstimates(Program &prog, const std::string &line, int one_shot, int continuous)
+// Waits until the output holds `mode_lines` lines that name a mode and, after
+// the last of them (or from the start, for 0), at least n estimates.
+bool waitForEstimates(Program &prog, int mode_lines, int n)
 {
     return prog.waitForOutputWhere(
         [&](const std::string &out) {
-            size_t at = out.find(line);
-            if (at == std::string::npos) return false;
-            std::vector<TraceEvent> trace = readTrace(out.substr(at));
-            return countTrace(trace, TraceEvent::OneShot) >= one_shot &&
-                   countTrace(trace, TraceEvent::Continuous) >= continuous;
+            int lines = 0, estimates = 0;
+            for (const TraceEvent &e : readTrace(out)) {
+                if (e.text == kOneShotLine || e.text == kContinuousLine) {
+                    lines++;
+                    estimates = 0;
+                } else if (e.kind == TraceEvent::OneShot || e.kind == TraceEvent::Continuous) {
+                    estimates++;
+                }
+            }
+            return lines >= mode_lines && estimates >= n;
         },
         60.0);
 }
@@ -200,19 +196,25 @@ TEST_P(Estimates, FollowTheModeAndTheLastHandledFrame)
         startTraced("contshow", {}, {"MV_TRACE_NO_FRAME_EVERY=" + std::to_string(every)});
     ASSERT_TRUE(waitForWindow());
 
-    ASSERT_TRUE(waitForEstimates(prog, "*** Camera Parameter ***", 4, 8)) << prog.output();
+    // Four rounds of the five frames in each mode.
+    ASSERT_TRUE(waitForEstimates(prog, 0, 16)) << prog.output();
     // Keys other than 'c' leave the mode alone.
     ASSERT_TRUE(x().key("a"));
     ASSERT_TRUE(x().key("C"));
     ASSERT_TRUE(x().key("c"));
-    ASSERT_TRUE(waitForEstimates(prog, kOneShotLine, 12, 0)) << prog.output();
+    ASSERT_TRUE(waitForEstimates(prog, 1, 16)) << prog.output();
     ASSERT_TRUE(x().key("c"));
-    ASSERT_TRUE(waitForEstimates(prog, kContinuousLine, 4, 8)) << prog.output();
+    ASSERT_TRUE(waitForEstimates(prog, 2, 16)) << prog.output();
     ASSERT_TRUE(x().key("Escape"));
     EXPECT_EQ(0, prog.wait(30.0)) << prog.errorOutput();
 
-    std::vector<TraceEvent> trace = readTrace(prog.output());
-    std::vector<ModeCounts> modes = checkEstimates(trace);
+    std::string out = prog.output();
+    ASSERT_LT(out.find(kOneShotLine), out.find(kContinuousLine)) << out;
+    std::vector<TraceEvent> trace = readTrace(out);
+    std::vector<std::string> wrong;
+    std::vector<ModeCounts> modes = checkEstimates(trace, wrong);
+    EXPECT_TRUE(wrong.empty()) << wrong.size() << " estimates break the rules, the first "
+                               << wrong.front() << "\nand the last " << wrong.back();
     ASSERT_EQ(3u, modes.size());
     for (int m : {0, 2}) {
         EXPECT_GT(modes[m].one_shot, 0) << "no frame after a miss in mode " << m;

@@ -148,7 +148,9 @@ void ProgramTest::expectKeysIgnored(const std::string &program,
     Program &prog = startTraced(program);
     ASSERT_TRUE(waitForWindow());
     ASSERT_TRUE(prog.waitForOutput("trace frame\n", 30.0)) << prog.output();
-    for (const std::string &k : keys) ASSERT_TRUE(x_.key(k)) << k;
+    for (const std::string &k : keys)
+        ASSERT_TRUE(x_.key(k)) << k << (prog.running() ? "" : ": the program has ended\n")
+                               << prog.output();
     // Every key got to the program, and it took a frame after the last one.
     auto handled = [&](const std::string &out) {
         std::vector<TraceEvent> trace = readTrace(out);
