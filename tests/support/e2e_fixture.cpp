@@ -61,15 +61,7 @@ std::string ProgramTest::exe(const std::string &name)
 Program &ProgramTest::start(const std::string &name, const std::vector<std::string> &args,
                             const std::vector<std::string> &env)
 {
-    // The programs end with exit() from a GLUT callback while the window and
-    // the OpenGL driver (a module loaded at run time, whose blocks the leak
-    // checker cannot name) still hold memory: that is no leak of ours.
-    // Address and undefined-behaviour checks stay on.
-    std::vector<std::string> all = {"MV_VIDEO_SOURCE=" + frames_, "DISPLAY=" + x_.display(),
-                                    "ASAN_OPTIONS=detect_leaks=0:abort_on_error=0"};
-    all.insert(all.end(), env.begin(), env.end());
-    program_ = std::make_unique<Program>(exe(name), work_, args, all);
-    return *program_;
+    return launch(exe(name), args, env);
 }
 
 Program &ProgramTest::startTraced(const std::string &name, const std::vector<std::string> &args,
@@ -77,6 +69,16 @@ Program &ProgramTest::startTraced(const std::string &name, const std::vector<std
 {
     std::string path = std::string(MV_TRACED_BIN_DIR) + "/" + name + "_traced";
     if (!fs::exists(path)) path += "d"; // debug build
+    return launch(path, args, env);
+}
+
+Program &ProgramTest::launch(const std::string &path, const std::vector<std::string> &args,
+                             const std::vector<std::string> &env)
+{
+    // The programs end with exit() from a GLUT callback while the window and
+    // the OpenGL driver (a module loaded at run time, whose blocks the leak
+    // checker cannot name) still hold memory: that is no leak of ours.
+    // Address and undefined-behaviour checks stay on.
     std::vector<std::string> all = {"MV_VIDEO_SOURCE=" + frames_, "DISPLAY=" + x_.display(),
                                     "ASAN_OPTIONS=detect_leaks=0:abort_on_error=0"};
     all.insert(all.end(), env.begin(), env.end());

@@ -77,8 +77,8 @@ protected:
     // fails with the program's output.
     bool waitForWindow(double seconds = 30.0);
     // Takes screenshots of the window until one satisfies `ready` and leaves it
-    // in shot; on time-out the test fails with the program's output and shot
-    // holds the last screenshot taken.
+    // in shot; on time-out, or when the program has ended, the test fails with
+    // the program's output and shot holds the last screenshot taken.
     bool waitForScreen(Screenshot &shot, const std::function<bool(const Screenshot &)> &ready,
                        double seconds = 30.0);
     // Starts the program with Data/ lacking c.omit (and the frames added so far)
@@ -101,6 +101,9 @@ protected:
     const std::string &framesdir() const { return frames_; }
 
 private:
+    Program &launch(const std::string &path, const std::vector<std::string> &args,
+                    const std::vector<std::string> &env);
+
     TempDir root_;
     XSession x_;
     std::string work_, frames_;
