@@ -9,30 +9,12 @@
 
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <string>
-#include <thread>
 #include <vector>
 
 namespace mvtest {
-
-// Waits until the program's output holds `text` `count` times; false when
-// the program ends first or the time runs out.
-inline bool waitForCount(Program &prog, const std::string &text, int count, double seconds)
-{
-    auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
-    for (;;) {
-        const std::string out = prog.output();
-        int n = 0;
-        for (size_t pos = out.find(text); pos != std::string::npos; pos = out.find(text, pos + 1))
-            n++;
-        if (n >= count) return true;
-        if (!prog.running() || std::chrono::steady_clock::now() > end) return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(30));
-    }
-}
 
 inline int countOf(const std::string &text, const std::string &what)
 {
@@ -40,6 +22,14 @@ inline int countOf(const std::string &text, const std::string &what)
     for (size_t pos = text.find(what); pos != std::string::npos; pos = text.find(what, pos + 1))
         n++;
     return n;
+}
+
+// Waits until the program's output holds `text` `count` times; false when
+// the program ends first or the time runs out.
+inline bool waitForCount(Program &prog, const std::string &text, int count, double seconds)
+{
+    return prog.waitForOutputWhere(
+        [&](const std::string &out) { return countOf(out, text) >= count; }, seconds);
 }
 
 // Expects the pieces in the text in their order; returns the position after
@@ -133,11 +123,29 @@ protected:
         return prog;
     }
 
-    // Grabs the view with a left click and encloses its dots in marking order
-    // (each band from another corner), then keeps the frame with a left click;
-    // waits for the listing and returns the dots the program must have taken.
+    // Waits until the window shows the view: dark at each of its dots. (The
+    // frame grabber's programs grab the frame they showed last.)
+    bool waitForView(const GrabbedView &view)
+    {
+        Screenshot shot;
+        return waitForScreen(shot, [&](const Screenshot &s) {
+            for (const Point2 &c : view.centres) {
+                const int px = int(c.x + 0.5), py = int(c.y + 0.5);
+                if (px < 0 || py < 0 || px >= s.width || py >= s.height) return false;
+                const unsigned char *p = s.at(px, py);
+                if (p[0] > 100 || p[1] > 100 || p[2] > 100) return false;
+            }
+            return true;
+        });
+    }
+
+    // Once the window shows the view, grabs it with a left click and encloses
+    // its dots in marking order (each band from another corner), then keeps
+    // the frame with a left click; waits for the listing and returns the dots
+    // the program must have taken.
     std::vector<Point2> markView(const GrabbedView &view, int number, int threshold)
     {
+        EXPECT_TRUE(waitForView(view));
         std::string words = clickWords(1, 8, 8);
         std::vector<Point2> dots;
         for (size_t k = 0; k < view.centres.size(); k++) {

@@ -31,13 +31,17 @@ void cameraPose(double trans[3][4])
     orbitPose(10.0, 40.0, 240.0, trans);
 }
 
-Frame markerFrame()
+// The camera's frame, with the marker or without, its number stamped.
+Frame cameraFrame(bool with_marker, int code)
 {
     static const Picture picture = vemoPicture();
     Frame frame = plainBackground();
-    double trans[3][4];
-    cameraPose(trans);
-    renderSampleMarker(frame, picture, trans);
+    if (with_marker) {
+        double trans[3][4];
+        cameraPose(trans);
+        renderSampleMarker(frame, picture, trans);
+    }
+    stampFrameCode(frame, code);
     return frame;
 }
 
@@ -113,11 +117,29 @@ int reportLines(const Screenshot &s)
 
 class BirdsEye : public ProgramTest {
 protected:
-    Screenshot settle()
+    // The camera gives the same view as frames 1 and 2 in turn, so that the
+    // number on the screen changes with every frame drawn.
+    void addFrames(bool with_marker)
     {
-        sleepSeconds(0.8);
+        addFrame(cameraFrame(with_marker, 1));
+        addFrame(cameraFrame(with_marker, 2));
+    }
+
+    // The window once it shows a frame drawn after the program took all the
+    // input sent so far: the frame number has changed twice since (the frame
+    // of the first change may have been begun before). With `swapped`, the
+    // camera's view is in the sub-window (1, 1), at half size.
+    Screenshot settle(bool swapped = false)
+    {
         Screenshot s;
-        EXPECT_TRUE(x().screenshotWindow(s));
+        int last = -1, changes = 0;
+        EXPECT_TRUE(waitForScreen(s, [&](const Screenshot &shot) {
+            const int code = swapped ? readFrameCode(shot, 0, kSubTop, 0.5) : readFrameCode(shot);
+            if (code < 0) return false;
+            if (last >= 0 && code != last) changes++;
+            last = code;
+            return changes >= 2;
+        }));
         return s;
     }
 };
@@ -125,10 +147,9 @@ protected:
 TEST_F(BirdsEye, MouseTurnsMovesAndSwapsTheOutsideView)
 {
     copyData();
-    addFrame(markerFrame());
+    addFrames(true);
     Program &prog = start("birdseye");
     ASSERT_TRUE(waitForWindow());
-    sleepSeconds(1.0);
 
     Screenshot s = settle();
     ASSERT_EQ(640, s.width);
@@ -154,7 +175,7 @@ TEST_F(BirdsEye, MouseTurnsMovesAndSwapsTheOutsideView)
     // Middle button: the outside view fills the main area, the camera's view
     // the sub-window.
     ASSERT_TRUE(x().click(400, 300, 2));
-    s = settle();
+    s = settle(true);
     const Point2 want = expectedBody(340.0, -35.0, 400.0);
     const PixelBlob main = findPixels(s, 0, 0, 640, kSubTop, isMagenta);
     ASSERT_GT(main.count, 160);
@@ -186,10 +207,9 @@ TEST_F(BirdsEye, MouseTurnsMovesAndSwapsTheOutsideView)
 TEST_F(BirdsEye, NoMarkerNoOutsideViewAndNoReport)
 {
     copyData();
-    addFrame(plainBackground());
+    addFrames(false);
     Program &prog = start("birdseye");
     ASSERT_TRUE(waitForWindow());
-    sleepSeconds(1.0);
     Screenshot s = settle();
     ASSERT_EQ(720, s.height);
     EXPECT_EQ(0, findPixels(s, 0, kSubTop, 640, 720, isLit).count);
@@ -203,7 +223,7 @@ TEST_F(BirdsEye, NoMarkerNoOutsideViewAndNoReport)
 TEST_F(BirdsEye, ThresholdPromptDebugViewAndEndOfInput)
 {
     copyData();
-    addFrame(markerFrame());
+    addFrames(true);
     Program &prog = start("birdseye");
     ASSERT_TRUE(waitForWindow());
     const std::string prompt = "Enter new threshold value (default = 100): ";
@@ -248,7 +268,7 @@ TEST_F(BirdsEye, ThresholdPromptDebugViewAndEndOfInput)
 TEST_F(BirdsEye, MissingPatternEndsAfterTheWindowOpened)
 {
     copyData({"patt.vemo"});
-    addFrame(markerFrame());
+    addFrame(cameraFrame(true, 1));
     Program &prog = start("birdseye");
     EXPECT_EQ(0, prog.wait(30.0));
     const std::string out = prog.output();
@@ -259,7 +279,7 @@ TEST_F(BirdsEye, MissingPatternEndsAfterTheWindowOpened)
 
 TEST_F(BirdsEye, MissingCameraFileOpensNoWindow)
 {
-    addFrame(markerFrame());
+    addFrame(cameraFrame(true, 1));
     expectRefusal({"birdseye", "camera_para.dat", "Camera parameter load error !!\n", false});
 }
 

@@ -51,17 +51,16 @@ bool redNear(const Screenshot &shot, int px, int py)
     return false;
 }
 
-// Takes screenshots until the cross of the dot shows (the check view is up).
-bool waitForCheckView(const XSession &x, const Point2 &dot, Screenshot &shot)
-{
-    for (int tries = 0; tries < 50; tries++) {
-        if (x.screenshotWindow(shot) && redNear(shot, int(dot.x - 8), int(dot.y))) return true;
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+class Dotboard : public CalibProgramTest {
+protected:
+    // Takes screenshots until the cross of the dot shows (the check view is up).
+    bool waitForCheckView(const Point2 &dot, Screenshot &shot)
+    {
+        return waitForScreen(shot, [&](const Screenshot &s) {
+            return redNear(s, int(dot.x - 8), int(dot.y));
+        });
     }
-    return false;
-}
-
-class Dotboard : public CalibProgramTest {};
+};
 
 TEST_F(Dotboard, CalibratesTheCameraFromFiveViewsAndWritesTheFile)
 {
@@ -99,7 +98,7 @@ TEST_F(Dotboard, CalibratesTheCameraFromFiveViewsAndWritesTheFile)
     ASSERT_TRUE(x().click(8, 8, 3));
     ASSERT_TRUE(prog.waitForOutput(helpChecking(5), 120.0)) << prog.output();
     Screenshot shot;
-    ASSERT_TRUE(waitForCheckView(x(), dots[0][0], shot));
+    ASSERT_TRUE(waitForCheckView(dots[0][0], shot));
     for (int k = 1; k <= 4; k++) ASSERT_TRUE(x().click(8, 8, 1));
     ASSERT_TRUE(prog.waitForOutput("\nLeft Mouse Button: Next Step.\n", 20.0)) << prog.output();
     ASSERT_TRUE(x().click(8, 8, 1));
@@ -238,12 +237,9 @@ TEST_F(Dotboard, OneFrameMarkedEveryWayEndsWithoutAFile)
     // paper black, the frame beyond the band as it is.
     const Point2 c0 = view.centres[0], c7 = view.centres[7];
     Screenshot shot;
-    bool band_shown = false;
-    for (int tries = 0; tries < 50 && !band_shown; tries++) {
-        band_shown = x().screenshotWindow(shot) && shot.at(1, 1)[0] == 0 && shot.at(1, 1)[1] == 0;
-        if (!band_shown) std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    }
-    ASSERT_TRUE(band_shown) << "no binarised band";
+    ASSERT_TRUE(waitForScreen(shot, [](const Screenshot &s) {
+        return s.at(1, 1)[0] == 0 && s.at(1, 1)[1] == 0;
+    })) << "no binarised band";
     const unsigned char *dot = shot.at(int(c0.x), int(c0.y));
     EXPECT_EQ(255, dot[0]);
     EXPECT_EQ(255, dot[1]);

@@ -17,7 +17,16 @@ using namespace mvtest;
 
 namespace {
 
-class PairPose : public ProgramTest {};
+class PairPose : public ProgramTest {
+protected:
+    // The window once it shows the frame numbered `code`, with the models
+    // drawn on it.
+    bool waitForFrame(Screenshot &shot, int code)
+    {
+        return waitForScreen(shot,
+                             [code](const Screenshot &s) { return readFrameCode(s) == code; });
+    }
+};
 
 bool blueAt(const Screenshot &shot, const double trans[3][4], double X, double Y, double Z)
 {
@@ -32,9 +41,8 @@ TEST_F(PairPose, SphereAndConeStandOnTheirMarkers)
 
     Program &prog = start("pairpose");
     ASSERT_TRUE(waitForWindow());
-    sleepSeconds(1.5);
     Screenshot shot;
-    ASSERT_TRUE(x().screenshotWindow(shot));
+    ASSERT_TRUE(waitForFrame(shot, 2));
     ASSERT_EQ(640, shot.width);
     double tv[3][4], tk[3][4];
     pairFramePoses(2, tv, tk);
@@ -59,7 +67,7 @@ TEST_F(PairPose, PrintsTheRelationOfEachFrameWithBothMarkers)
 
     Program &prog = start("pairpose");
     ASSERT_TRUE(waitForWindow());
-    sleepSeconds(1.5);
+    ASSERT_TRUE(waitForRelations(prog, 8, 60.0)) << prog.output();
     ASSERT_TRUE(x().key("Escape"));
     EXPECT_EQ(0, prog.wait(20.0)) << prog.errorOutput();
     const std::string out = prog.output();
@@ -79,9 +87,9 @@ TEST_F(PairPose, OnlyTheSecondMarkerInViewDrawsTheConeAndPrintsNothing)
 
     Program &prog = start("pairpose");
     ASSERT_TRUE(waitForWindow());
-    sleepSeconds(1.5);
+    // Any relation of this frame is printed right after it is shown.
     Screenshot shot;
-    ASSERT_TRUE(x().screenshotWindow(shot));
+    ASSERT_TRUE(waitForFrame(shot, 1));
     double tv[3][4], tk[3][4];
     pairFramePoses(1, tv, tk);
     EXPECT_TRUE(blueAt(shot, tk, 0.0, 0.0, 20.0));

@@ -4,6 +4,7 @@
 // the grabber's objects left, on Escape and when start-up fails.
 #include "e2e_fixture.h"
 #include "pair_screen.h"
+#include "sample_screen.h"
 
 #include <gtest/gtest.h>
 
@@ -41,7 +42,7 @@ TEST_F(PairPoseDs, PrintsTheRelationsAndShutsDownOnceOnEscape)
     Program &prog = start("pairpose_ds", {}, kTrace);
     ASSERT_TRUE(waitForWindow());
     ASSERT_TRUE(prog.waitForErrorOutput("CoInitialize: 0 objects alive\n", 5.0));
-    sleepSeconds(1.5);
+    ASSERT_TRUE(waitForRelations(prog, 8, 60.0)) << prog.output();
     ASSERT_TRUE(x().key("Escape"));
     EXPECT_EQ(0, prog.wait(20.0)) << prog.errorOutput();
 
@@ -60,7 +61,9 @@ TEST_F(PairPoseDs, OneMarkerInViewPrintsNothing)
 
     Program &prog = start("pairpose_ds", {}, kTrace);
     ASSERT_TRUE(waitForWindow());
-    sleepSeconds(1.0);
+    // A relation of the frame would be printed right after it is shown.
+    Screenshot shot;
+    ASSERT_TRUE(waitForScreen(shot, [](const Screenshot &s) { return readFrameCode(s) == 2; }));
     ASSERT_TRUE(x().key("Escape"));
     EXPECT_EQ(0, prog.wait(20.0)) << prog.errorOutput();
     bool well_formed = false;

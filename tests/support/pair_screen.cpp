@@ -101,6 +101,16 @@ std::vector<Relation> printedRelations(const std::string &out, bool *well_formed
     return found;
 }
 
+bool waitForRelations(Program &prog, int count, double seconds)
+{
+    return prog.waitForOutputWhere(
+        [count](const std::string &out) {
+            bool well_formed;
+            return static_cast<int>(printedRelations(out, &well_formed).size()) >= count;
+        },
+        seconds);
+}
+
 void relationError(const double got[3][4], const double want[3][4], double *translation,
                    double *rotation_deg)
 {

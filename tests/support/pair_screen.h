@@ -5,6 +5,7 @@
 #define MV_TESTS_PAIR_SCREEN_H
 
 #include "frame_render.h"
+#include "x_session.h"
 
 #include <string>
 #include <vector>
@@ -28,6 +29,9 @@ struct Relation {
 // numbers followed by two empty lines. *well_formed is false when a line of
 // that form stands anywhere else.
 std::vector<Relation> printedRelations(const std::string &out, bool *well_formed);
+// Waits until the program's output holds at least `count` relations; false
+// after the time-out or when it ended with fewer.
+bool waitForRelations(Program &prog, int count, double seconds);
 
 // Distance between the translations, and the angle in degrees of the rotation
 // that takes one rotation part to the other.

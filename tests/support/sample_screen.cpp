@@ -18,10 +18,15 @@ void stampFrameCode(Frame &frame, int code)
 
 int readFrameCode(const Screenshot &shot)
 {
+    return readFrameCode(shot, 0, 0, 1.0);
+}
+
+int readFrameCode(const Screenshot &shot, int left, int top, double scale)
+{
     int code = 0;
     for (int b = 0; b < kCodeBits; b++) {
-        int x = 200 + b * 34 + 12, y = 20;
-        if (x >= shot.width || y >= shot.height) return -1;
+        int x = left + int((200 + b * 34 + 12) * scale), y = top + int(20 * scale);
+        if (x < 0 || y < 0 || x >= shot.width || y >= shot.height) return -1;
         const unsigned char *p = shot.at(x, y); // r, g, b
         bool green = p[1] > 200 && p[0] < 170 && p[2] < 170;
         bool white = p[0] > 200 && p[1] > 200 && p[2] > 200;

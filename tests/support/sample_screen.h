@@ -15,6 +15,9 @@ void stampFrameCode(Frame &frame, int code);
 // Reads the frame number back from a screenshot of the window (-1 when the
 // patches cannot be read).
 int readFrameCode(const Screenshot &shot);
+// The same for a frame shown at `scale` with its top-left corner at (left,
+// top) of the screenshot, as in a sub-window.
+int readFrameCode(const Screenshot &shot, int left, int top, double scale);
 
 // A plain 640x480 background, and the vemo marker on it at the pose with the
 // frame number stamped.
