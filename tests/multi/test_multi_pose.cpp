@@ -311,6 +311,44 @@ TEST_F(MultiPose, OneVisibleMarkerGivesItsOwnPoseCarriedToTheBoard)
     expectNearTruth(config->trans, 5.0, 15.0);
 }
 
+TEST_F(MultiPose, ATurnedMarkerSeedsThroughItsInverse)
+{
+    // An object with one marker flat on top and one on a slanted face, turned
+    // in its plane and off-centre.
+    mvtest::TempDir dir;
+    const std::string path = dir.File("box.dat");
+    double r[3][3];
+    posefix::axisRotation(1.0, 0.4, 0.2, posefix::deg(70), r);
+    FILE *fp = std::fopen(path.c_str(), "w");
+    ASSERT_NE(fp, nullptr);
+    std::fprintf(fp, "2\n%spatt.flag\n60\n0 0\n1 0 0 -70\n0 1 0 0\n0 0 1 0\n", kPatternDir.c_str());
+    std::fprintf(fp, "%spatt.ring\n50\n5 -4\n", kPatternDir.c_str());
+    for (int i = 0; i < 3; i++)
+        std::fprintf(fp, "%.17g %.17g %.17g %g\n", r[i][0], r[i][1], r[i][2], i == 0 ? 60.0 : 15.0);
+    std::fclose(fp);
+    MVMultiConfig *box = mvMultiReadConfigFile(path.c_str());
+    ASSERT_NE(box, nullptr);
+
+    double object[3][4];
+    mvtest::facingPose(-30.0, 10.0, 25.0, 0.0, 0.0, 500.0, object);
+    for (int seen : {1, 0}) {
+        MVMultiMarker &m = box->marker[seen];
+        double conv[3][4];
+        mvUtilMatMul(object, m.trans, conv);
+        std::vector<MVMarkerInfo> rec = {
+            posefix::markerRecord(mvParam.mat, conv, m.center, m.width, 1, 0.05)};
+        rec[0].id = m.patt_id;
+        box->prev_valid = 0;
+        EXPECT_GE(mvMultiGetTransMat(rec.data(), 1, box), 0.0);
+        double r1[3][3], r2[3][3];
+        posefix::rotOf(box->trans, r1);
+        posefix::rotOf(object, r2);
+        EXPECT_LT(posefix::rotationErrorDeg(r1, r2), 1.0) << "marker " << seen;
+        for (int i = 0; i < 3; i++) EXPECT_NEAR(box->trans[i][3], object[i][3], 3.0) << seen;
+    }
+    mvMultiFreeConfig(box);
+}
+
 TEST_F(MultiPose, APoorSeedFitIsTriedTwiceAndClearsThePreviousPose)
 {
     // Marker 5 displaced on the image: each marker fits alone, not together.
