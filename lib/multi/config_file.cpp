@@ -99,14 +99,9 @@ MV_API MVMultiConfig *mvMultiReadConfigFile(const char *filename)
         std::fclose(fp);
         return nullptr;
     }
-    // malloc(0) may hand out NULL; an empty configuration still gets its array.
-    MVMultiMarker *marker = nullptr;
-    if (num >= 0)
-        marker = (MVMultiMarker *)std::malloc(sizeof(MVMultiMarker) * (num > 0 ? num : 1));
-    if (marker == nullptr) {
-        std::printf("malloc error!!\n");
-        std::exit(1);
-    }
+    // A count that no array can hold ends the process like a failed allocation.
+    if (num < 0) mvMultiMallocErrorExit();
+    MVMultiMarker *marker = (MVMultiMarker *)mvMultiMalloc(sizeof(MVMultiMarker) * (size_t)num);
 
     for (int i = 0; i < num; i++) {
         bool loaded = false;

@@ -5,10 +5,27 @@
 #include <MV/multi.h>
 
 #include <stdio.h>
+#include <stdlib.h>
 
 #ifdef __cplusplus
 extern "C" {
 #endif
+
+// The library's answer to an allocation it cannot do without: "malloc
+// error!!" on standard output and the end of the process with code 1.
+[[noreturn]] static inline void mvMultiMallocErrorExit(void)
+{
+    printf("malloc error!!\n");
+    exit(1);
+}
+
+// size bytes from the heap (at least one), or the end of the process.
+static inline void *mvMultiMalloc(size_t size)
+{
+    void *p = malloc(size > 0 ? size : 1);
+    if (p == nullptr) mvMultiMallocErrorExit();
+    return p;
+}
 
 // Where one configured marker should appear, predicted from the previous pose.
 typedef struct {

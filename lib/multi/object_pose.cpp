@@ -48,16 +48,6 @@ double fitObject(double start[3][4], double (*pos2d)[2], double (*pos3d)[3], int
     return err;
 }
 
-void *allocOrExit(size_t size)
-{
-    void *p = std::malloc(size);
-    if (p == nullptr) {
-        std::printf("malloc error!!\n");
-        std::exit(1);
-    }
-    return p;
-}
-
 } // namespace
 
 extern "C" {
@@ -92,8 +82,8 @@ MV_API double mvMultiGetTransMat(MVMarkerInfo *marker_info, int marker_num, MVMu
     }
 
     const int num = visible * 4;
-    double(*pos2d)[2] = (double(*)[2])allocOrExit(sizeof(double[2]) * num);
-    double(*pos3d)[3] = (double(*)[3])allocOrExit(sizeof(double[3]) * num);
+    double(*pos2d)[2] = (double(*)[2])mvMultiMalloc(sizeof(double[2]) * num);
+    double(*pos3d)[3] = (double(*)[3])mvMultiMalloc(sizeof(double[3]) * num);
     int p = 0;
     for (int i = 0; i < config->marker_num; i++) {
         const MVMultiMarker *m = &config->marker[i];

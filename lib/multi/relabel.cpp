@@ -66,12 +66,7 @@ extern "C" {
 int mvMultiRelabelMarkers(MVMarkerInfo *marker_info, int marker_num, MVMultiConfig *config)
 {
     int n = config->marker_num;
-    MVMultiPrediction *pred =
-        (MVMultiPrediction *)std::malloc(sizeof(MVMultiPrediction) * (n > 0 ? n : 1));
-    if (pred == nullptr) {
-        std::printf("malloc error!!\n");
-        std::exit(1);
-    }
+    MVMultiPrediction *pred = (MVMultiPrediction *)mvMultiMalloc(sizeof(MVMultiPrediction) * n);
     for (int i = 0; i < n; i++) predict(config, i, &pred[i]);
 
     int agree = 0, disagree = 0;
