@@ -5,6 +5,7 @@
 #include <MV/multi.h>
 
 #include "board_fixture.h"
+#include "core_state.h"
 #include "frame_render.h"
 #include "pose_fixture.h"
 #include "sample_data.h"
@@ -117,16 +118,13 @@ TEST(ShippedBoard, PatternsAreUnlikeEachOtherAndTheSingleMarkersInEveryTurn)
     std::printf("highest correlation between different patterns or turns: %.3f\n", worst);
 }
 
-// Installs the test camera and the board tracker's processing modes, loads the
-// board and the two single-marker patterns (which must not be confused with
-// it), and restores everything afterwards.
+// Installs the test camera and the board tracker's processing modes (put back
+// afterwards), loads the board and the two single-marker patterns, which must
+// not be confused with it.
 class BoardFrames : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        saved_param_ = mvParam;
-        saved_fitting_ = mvFittingMode;
-        saved_proc_ = mvImageProcMode;
         cam_ = standardTestCamera();
         mvInitCparam(&cam_);
         mvFittingMode = 0;
@@ -141,9 +139,6 @@ protected:
     {
         mvFreePatt(vemo_);
         mvFreePatt(kanji_);
-        mvInitCparam(&saved_param_);
-        mvFittingMode = saved_fitting_;
-        mvImageProcMode = saved_proc_;
     }
 
     Frame frameAt(const double board[3][4], unsigned hidden, uint32_t seed,
@@ -157,15 +152,12 @@ protected:
     }
     void detect(const Frame &f) { ASSERT_EQ(mvDetectMarkerLite(f.data(), 100, &info_, &num_), 0); }
 
+    CoreStateGuard core_;
     BoardConfig board_{kDataDir + "multi/"};
     MVParam cam_;
     MVMarkerInfo *info_ = nullptr;
     int num_ = 0;
     int vemo_ = -1, kanji_ = -1;
-
-private:
-    MVParam saved_param_;
-    int saved_fitting_ = 1, saved_proc_ = 0;
 };
 
 // Board poses across the view: frontal, tilted and turned, near and far.
@@ -275,7 +267,7 @@ TEST_F(BoardFrames, ObjectPoseFromTheVisibleMarkersBeatsTheBestSingleMarker)
         // More corners: nearer on average than the best single marker, by
         // far in distance.
         EXPECT_LT(m.trans / m.n, 0.6 * s.trans / s.n) << h << " hidden";
-        if (h <= 2) EXPECT_LT(m.rot / m.n, s.rot / s.n) << h << " hidden";
+        if (h <= 2) { EXPECT_LT(m.rot / m.n, s.rot / s.n) << h << " hidden"; }
     }
 }
 

@@ -8,6 +8,7 @@
 #include <MV/multi.h>
 
 #include "board_fixture.h"
+#include "core_state.h"
 #include "multi_internal.h"
 #include "pose_fixture.h"
 
@@ -62,8 +63,6 @@ class MultiPose : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        saved_param_ = mvParam;
-        saved_mode_ = mvFittingMode;
         MVParam cam = mvtest::standardTestCamera();
         mvInitCparam(&cam);
         // The records are ideal projections: fit them as they stand, as the
@@ -73,12 +72,6 @@ protected:
         config = board_.config;
         mvtest::facingPose(20.0, -15.0, 10.0, 10.0, -5.0, 600.0, truth);
     }
-    void TearDown() override
-    {
-        mvInitCparam(&saved_param_);
-        mvFittingMode = saved_mode_;
-    }
-
     int patt(int i) const { return config->marker[i].patt_id; }
 
     // Records of the given markers at the true pose, in that order. Corners
@@ -164,15 +157,12 @@ protected:
         for (int i = 0; i < 3; i++) EXPECT_NEAR(trans[i][3], truth[i][3], mm) << i;
     }
 
+    mvtest::CoreStateGuard core_;
     mvtest::BoardConfig board_{kPatternDir};
     MVMultiConfig *config = nullptr;
     double truth[3][4];
     std::vector<std::array<double, 2>> pos2d_;
     std::vector<std::array<double, 3>> pos3d_;
-
-private:
-    MVParam saved_param_;
-    int saved_mode_ = 1;
 };
 
 TEST_F(MultiPose, AllMarkersVisibleGiveTheBoardPose)
