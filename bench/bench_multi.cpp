@@ -54,29 +54,10 @@ void runMulti(benchmark::State &state, unsigned markers, bool previous)
     }
 }
 
-void BM_MultiAllVisible(benchmark::State &state)
-{
-    runMulti(state, 0x3f, false);
-}
-BENCHMARK(BM_MultiAllVisible);
-
-void BM_MultiAllVisiblePrevious(benchmark::State &state)
-{
-    runMulti(state, 0x3f, true);
-}
-BENCHMARK(BM_MultiAllVisiblePrevious);
-
-void BM_MultiThreeHidden(benchmark::State &state)
-{
-    runMulti(state, 0x29, false);
-}
-BENCHMARK(BM_MultiThreeHidden);
-
-void BM_MultiThreeHiddenPrevious(benchmark::State &state)
-{
-    runMulti(state, 0x29, true);
-}
-BENCHMARK(BM_MultiThreeHiddenPrevious);
+BENCHMARK_CAPTURE(runMulti, all_visible, 0x3fu, false);
+BENCHMARK_CAPTURE(runMulti, all_visible_previous, 0x3fu, true);
+BENCHMARK_CAPTURE(runMulti, three_hidden, 0x29u, false);
+BENCHMARK_CAPTURE(runMulti, three_hidden_previous, 0x29u, true);
 
 void BM_SingleBoardMarker(benchmark::State &state)
 {

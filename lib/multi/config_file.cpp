@@ -40,10 +40,9 @@ void freePatterns(MVMultiMarker *marker, int loaded)
 // Corners of the marker in its plane, carried into object coordinates.
 void computeCorners(MVMultiMarker *m)
 {
-    const double sx[4] = {-1.0, 1.0, 1.0, -1.0}, sy[4] = {1.0, 1.0, -1.0, -1.0};
     for (int k = 0; k < 4; k++) {
-        double x = m->center[0] + sx[k] * m->width / 2.0;
-        double y = m->center[1] + sy[k] * m->width / 2.0;
+        double x, y;
+        mvMultiMarkerCorner(m, k, &x, &y);
         for (int r = 0; r < 3; r++)
             m->pos3d[k][r] = m->trans[r][0] * x + m->trans[r][1] * y + m->trans[r][3];
     }

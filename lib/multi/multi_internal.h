@@ -27,6 +27,15 @@ static inline void *mvMultiMalloc(size_t size)
     return p;
 }
 
+// Corner k (0 to 3) of a marker in its own plane Z = 0: (cx - w/2, cy + w/2),
+// (cx + w/2, cy + w/2), (cx + w/2, cy - w/2), (cx - w/2, cy - w/2).
+static inline void mvMultiMarkerCorner(const MVMultiMarker *m, int k, double *x, double *y)
+{
+    const double h = m->width / 2.0;
+    *x = m->center[0] + ((k == 0 || k == 3) ? -h : h);
+    *y = m->center[1] + (k < 2 ? h : -h);
+}
+
 // Where one configured marker should appear, predicted from the previous pose.
 typedef struct {
     double proj[4][2]; // corners 0..3 in ideal image coordinates

@@ -7,7 +7,6 @@
 
 #include <MV/util.h>
 
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 

@@ -7,24 +7,22 @@
 #include <MV/param.h>
 #include <MV/util.h>
 
-#include <cstdio>
 #include <cstdlib>
 
 namespace {
 
 const double kLowConfidence = 0.7;
 
-void predict(const MVMultiConfig *config, int i, MVMultiPrediction *p)
+void predict(MVMultiConfig *config, int i, MVMultiPrediction *p)
 {
     MVMultiMarker *m = &config->marker[i];
     double wtrans[3][4];
-    mvUtilMatMul(const_cast<double(*)[4]>(config->trans), m->trans, wtrans);
-    const double sx[4] = {-1.0, 1.0, 1.0, -1.0}, sy[4] = {1.0, 1.0, -1.0, -1.0};
+    mvUtilMatMul(config->trans, m->trans, wtrans);
     const double(*mat)[4] = mvParam.mat;
     double minx = 0, maxx = 0, miny = 0, maxy = 0;
     for (int k = 0; k < 4; k++) {
-        double x = m->center[0] + sx[k] * m->width / 2.0;
-        double y = m->center[1] + sy[k] * m->width / 2.0;
+        double x, y;
+        mvMultiMarkerCorner(m, k, &x, &y);
         double c[3];
         for (int r = 0; r < 3; r++) c[r] = wtrans[r][0] * x + wtrans[r][1] * y + wtrans[r][3];
         double hx = mat[0][0] * c[0] + mat[0][1] * c[1] + mat[0][2] * c[2] + mat[0][3];
