@@ -45,11 +45,16 @@ MV_API int mvMultiDeactivate(MVMultiConfig *config);
  * used again. Returns 0. */
 MV_API int mvMultiFreeConfig(MVMultiConfig *config);
 
-/* Pose of the object from the detections of one frame, with the installed
- * camera: writes config->trans, config->prev_valid and every marker's
- * info_index. May correct id, dir and cf of detections when a previous pose
- * exists. Returns the fitting error (mean squared reprojection error,
- * pixels^2), or -1.0 when no configured marker is visible (trans unchanged). */
+/* Pose of the object from the detections of one frame (marker_num records,
+ * as detection hands them out), with the installed camera: writes
+ * config->trans, config->prev_valid and every marker's info_index (the record
+ * that served it, -1 for none). A marker serves only with a detection of its
+ * pattern at confidence 0.7 or more whose own fit errs by at most 2.0. When a
+ * previous pose exists it may correct id, dir and cf of the records. Returns
+ * the fitting error (mean squared reprojection error, pixels^2), or -1.0 when
+ * no configured marker is visible (trans then unchanged, prev_valid 0). Ends
+ * the process with code 1 after "malloc error!!" when its work lists cannot
+ * be allocated. */
 MV_API double mvMultiGetTransMat(MVMarkerInfo *marker_info, int marker_num, MVMultiConfig *config);
 
 MV_END_DECLS
