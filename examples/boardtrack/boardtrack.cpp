@@ -10,6 +10,7 @@
 #include "frame_start.h"
 #include "lit_cube.h"
 #include "sample_start.h"
+#include "threshold_input.h"
 
 #include <MV/gsub.h>
 #include <MV/multi.h>
@@ -61,25 +62,14 @@ static void appInit(void)
     mvgTexmapMode = 1;
 }
 
-// The threshold prompt reads one line of the console: a number replaces the
-// threshold, anything else leaves it; the rest of the line is dropped.
-static void readThreshold(void)
-{
-    int c;
-    printf("Enter new threshold value (current = %d): ", threshold);
-    fflush(stdout);
-    if (scanf("%d", &threshold) != EOF) {
-        while ((c = getchar()) != '\n' && c != EOF) {}
-    }
-    printf("\n");
-}
-
 // 't' and 'd' print the frame rate so far and restart its count.
 static void appKey(unsigned char key, int, int)
 {
     if (key == 't') {
         printFrameRate(frameCount);
-        readThreshold();
+        // A number replaces the threshold, anything else leaves it.
+        printf("Enter new threshold value (current = %d): ", threshold);
+        readThresholdAnswer(&threshold);
         frameCount = 0;
         return;
     }

@@ -55,12 +55,9 @@ bool isCubeRed(const unsigned char *p)
 }
 
 int countIn(const Screenshot &shot, int x0, int y0, int x1, int y1,
-            bool (*test)(const unsigned char *))
+            bool (*is)(const unsigned char *))
 {
-    int n = 0;
-    for (int y = std::max(y0, 0); y < std::min(y1, shot.height); y++)
-        for (int x = std::max(x0, 0); x < std::min(x1, shot.width); x++) n += test(shot.at(x, y));
-    return n;
+    return findPixels(shot, x0, y0, x1, y1, is).count;
 }
 
 // Where the cube on marker i stands for the board pose, and whether the
