@@ -5,6 +5,7 @@
 // markers still show where the object's pose puts them. 'd' shows the
 // binarised image with the detected squares, 't' asks for a new threshold.
 #include "capture_setup.h"
+#include "debug_toggle.h"
 #include "escape_key.h"
 #include "frame_rate.h"
 #include "frame_start.h"
@@ -75,15 +76,7 @@ static void appKey(unsigned char key, int, int)
     }
     if (key == 'd') {
         printFrameRate(frameCount);
-        mvDebug = 1 - mvDebug;
-        if (mvDebug == 0) {
-            // No debug picture may stay behind in the sub-windows.
-            glClearColor(0.0f, 0.0f, 0.0f, 0.0f);
-            glClear(GL_COLOR_BUFFER_BIT);
-            mvgSwapBuffers();
-            glClear(GL_COLOR_BUFFER_BIT);
-            mvgSwapBuffers();
-        }
+        toggleDebugView();
         frameCount = 0;
         return;
     }
