@@ -126,20 +126,18 @@ protected:
     }
 
     // The window once it shows a frame drawn after the program took all the
-    // input sent so far: the frame number has changed twice since (the frame
-    // of the first change may have been begun before). With `swapped`, the
-    // camera's view is in the sub-window (1, 1), at half size.
+    // input sent so far. With `swapped`, the camera's view is in the
+    // sub-window (1, 1), at half size.
     Screenshot settle(bool swapped = false)
     {
         Screenshot s;
-        int last = -1, changes = 0;
-        EXPECT_TRUE(waitForScreen(s, [&](const Screenshot &shot) {
-            const int code = swapped ? readFrameCode(shot, 0, kSubTop, 0.5) : readFrameCode(shot);
-            if (code < 0) return false;
-            if (last >= 0 && code != last) changes++;
-            last = code;
-            return changes >= 2;
-        }));
+        if (swapped) {
+            EXPECT_TRUE(waitForFreshFrame(s, [](const Screenshot &shot) {
+                return readFrameCode(shot, 0, kSubTop, 0.5);
+            }));
+        } else {
+            EXPECT_TRUE(waitForFreshFrame(s));
+        }
         return s;
     }
 };

@@ -122,11 +122,9 @@ int occurrences(const std::string &out, const std::string &text)
 // Waits until the program has shown the threshold prompt n times.
 bool waitForPrompts(Program &prog, int n)
 {
-    for (int i = 0; i < 200; i++) {
-        if (occurrences(prog.output(), "Enter new threshold value") >= n) return true;
-        sleepSeconds(0.05);
-    }
-    return false;
+    return prog.waitForOutputWhere(
+        [n](const std::string &out) { return occurrences(out, "Enter new threshold value") >= n; },
+        30.0);
 }
 
 class BoardTrack : public ProgramTest {};
@@ -147,16 +145,20 @@ TEST_F(BoardTrack, CubesStandOnEveryMarkerBlueInViewRedUnderPaper)
     ASSERT_GE(judged, kLoopFrames * kBoardMarkers * 8 / 10);
     Program &prog = start("boardtrack");
     ASSERT_TRUE(waitForWindow());
-    sleepSeconds(1.0);
 
-    int seen = 0, sets_seen = 0;
-    for (int tries = 0; tries < 60 && seen < 12; tries++) {
+    int seen = 0, sets_seen = 0, last = -1;
+    while (seen < 12) {
+        // The next frame on the screen: another number than the last one judged.
         Screenshot shot;
-        if (!x().screenshotWindow(shot)) continue;
+        if (!waitForScreen(shot, [&](const Screenshot &s) {
+                const int c = readFrameCode(s);
+                return c >= 0 && c < kLoopFrames && c != last;
+            }))
+            break;
         ASSERT_EQ(640, shot.width);
         ASSERT_EQ(720, shot.height);
         const int code = readFrameCode(shot);
-        if (code < 0 || code >= kLoopFrames) continue;
+        last = code;
         double board[3][4];
         loopPose(code, board);
         for (int m = 0; m < kBoardMarkers; m++) {
@@ -168,7 +170,6 @@ TEST_F(BoardTrack, CubesStandOnEveryMarkerBlueInViewRedUnderPaper)
         }
         sets_seen |= 1 << (code / 6);
         seen++;
-        sleepSeconds(0.2);
     }
     EXPECT_GE(seen, 6);
     EXPECT_GE(__builtin_popcount(sets_seen), 2) << "frames of too few hidden sets seen";
@@ -193,9 +194,9 @@ TEST_F(BoardTrack, WithoutTheBoardOnlyTheCameraImageAndNoErrorLines)
     addFrame(f);
     Program &prog = start("boardtrack");
     ASSERT_TRUE(waitForWindow());
-    sleepSeconds(1.5);
+    // Any error line of the frame is printed before it is shown.
     Screenshot shot;
-    ASSERT_TRUE(x().screenshotWindow(shot));
+    ASSERT_TRUE(waitForScreen(shot, [](const Screenshot &s) { return readFrameCode(s) == 3; }));
     EXPECT_EQ(3, readFrameCode(shot));
     EXPECT_EQ(0, countIn(shot, 0, 0, 640, kMainHeight, isCubeBlue));
     EXPECT_EQ(0, countIn(shot, 0, 0, 640, kMainHeight, isCubeRed));
@@ -227,15 +228,20 @@ TEST_F(BoardTrack, DebugViewShowsTheBinarisedImageAndLeavesNothingBehind)
     const unsigned hidden = 0x04;
     const Frame frame = boardFrame(board, hidden, 0);
     const FrameCubes want = expectedCubes(frame, hidden);
+    // The same view as frames 0 and 1 in turn, so that the number on the
+    // screen changes with every frame drawn.
     addFrame(frame);
+    addFrame(boardFrame(board, hidden, 1));
     Program &prog = start("boardtrack");
     ASSERT_TRUE(waitForWindow());
-    sleepSeconds(1.0);
-
-    ASSERT_TRUE(x().key("d"));
-    sleepSeconds(1.0);
     Screenshot shot;
-    ASSERT_TRUE(x().screenshotWindow(shot));
+    ASSERT_TRUE(waitForFreshFrame(shot));
+
+    // The debug view is up once sub-window 1 shows the frame.
+    ASSERT_TRUE(x().key("d"));
+    ASSERT_TRUE(waitForScreen(shot, [](const Screenshot &s) {
+        return readFrameCode(s, 0, kMainHeight, 0.5) >= 0;
+    }));
     // Main area: the binarised image (black and white) with red squares on the
     // detected squares and wire cubes, so little of any cube colour.
     const int binary = countIn(shot, 0, 0, 640, kMainHeight, isBinary);
@@ -266,9 +272,15 @@ TEST_F(BoardTrack, DebugViewShowsTheBinarisedImageAndLeavesNothingBehind)
     // Off again: the sub-windows are black in every frame that follows (both
     // buffers were cleared), the main area shows the frame and solid cubes.
     ASSERT_TRUE(x().key("d"));
-    sleepSeconds(0.5);
+    int last = -1;
     for (int k = 0; k < 5; k++) {
-        ASSERT_TRUE(x().screenshotWindow(shot));
+        // The next frame: the frame shown again in the main area, under another
+        // number than in the shot before.
+        ASSERT_TRUE(waitForScreen(shot, [&](const Screenshot &s) {
+            const int c = readFrameCode(s);
+            return c >= 0 && c != last;
+        }));
+        last = readFrameCode(shot);
         EXPECT_EQ(320 * 240, countIn(shot, 0, kMainHeight, 320, 720, isBlack)) << "shot " << k;
         EXPECT_EQ(320 * 240, countIn(shot, 320, kMainHeight, 640, 720, isBlack)) << "shot " << k;
         for (int m = 0; m < kBoardMarkers; m++) {
@@ -276,7 +288,6 @@ TEST_F(BoardTrack, DebugViewShowsTheBinarisedImageAndLeavesNothingBehind)
             EXPECT_TRUE(cubeShown(shot, board, m, want.cube[m] == Cube::Blue))
                 << boardMarker(m).name;
         }
-        sleepSeconds(0.1);
     }
 
     ASSERT_TRUE(x().key("Escape"));
@@ -291,13 +302,15 @@ TEST_F(BoardTrack, ThresholdPromptIsAnsweredOnTheConsole)
     linkData();
     double board[3][4];
     loopPose(3, board);
+    // Frames 3 and 4 in turn, so that the screen shows when a frame is new.
     addFrame(boardFrame(board, 0u, 3));
+    addFrame(boardFrame(board, 0u, 4));
     Program &prog = start("boardtrack");
     ASSERT_TRUE(waitForWindow());
-    sleepSeconds(1.0);
+    // The cubes of a frame drawn after all that was typed and answered so far.
     auto cubes = [&] {
         Screenshot shot;
-        EXPECT_TRUE(x().screenshotWindow(shot));
+        EXPECT_TRUE(waitForFreshFrame(shot));
         return countIn(shot, 0, 0, 640, kMainHeight, isCubeBlue);
     };
     ASSERT_GT(cubes(), 3000);
@@ -306,20 +319,17 @@ TEST_F(BoardTrack, ThresholdPromptIsAnsweredOnTheConsole)
     ASSERT_TRUE(x().key("t"));
     ASSERT_TRUE(waitForPrompts(prog, 1)) << prog.output();
     ASSERT_TRUE(prog.write("dark 40\n"));
-    sleepSeconds(0.5);
     ASSERT_TRUE(x().key("t"));
     ASSERT_TRUE(waitForPrompts(prog, 2)) << prog.output();
     EXPECT_EQ(2, occurrences(prog.output(), "Enter new threshold value (current = 100): "))
         << prog.output();
     // Everything dark: no marker is found any more.
     ASSERT_TRUE(prog.write("250 and more\n"));
-    sleepSeconds(1.0);
     EXPECT_EQ(0, cubes());
     ASSERT_TRUE(x().key("t"));
     ASSERT_TRUE(waitForPrompts(prog, 3)) << prog.output();
     EXPECT_EQ(1, occurrences(prog.output(), "(current = 250): ")) << prog.output();
     ASSERT_TRUE(prog.write("100\n"));
-    sleepSeconds(1.0);
     EXPECT_GT(cubes(), 3000);
 
     // End of input at the prompt: the program goes on with its threshold.
@@ -327,7 +337,6 @@ TEST_F(BoardTrack, ThresholdPromptIsAnsweredOnTheConsole)
     ASSERT_TRUE(x().key("t"));
     ASSERT_TRUE(waitForPrompts(prog, 4)) << prog.output();
     EXPECT_EQ(3, occurrences(prog.output(), "(current = 100): ")) << prog.output();
-    sleepSeconds(1.0);
     EXPECT_GT(cubes(), 3000);
     ASSERT_TRUE(x().key("Escape"));
     EXPECT_EQ(0, prog.wait(20.0)) << prog.errorOutput();

@@ -1,6 +1,7 @@
 #include "e2e_fixture.h"
 
 #include "program_trace.h"
+#include "sample_screen.h"
 
 #include <cctype>
 #include <chrono>
@@ -97,6 +98,29 @@ bool ProgramTest::waitForScreen(Screenshot &shot,
     ADD_FAILURE() << "the screen never showed what the test waits for\n"
                   << (program_ ? program_->output() + program_->errorOutput() : "");
     return false;
+}
+
+bool ProgramTest::waitForFreshFrame(Screenshot &shot,
+                                    const std::function<int(const Screenshot &)> &code,
+                                    double seconds)
+{
+    int last = -1, changes = 0;
+    return waitForScreen(
+        shot,
+        [&](const Screenshot &s) {
+            const int c = code(s);
+            if (c < 0) return false;
+            if (last >= 0 && c != last) changes++;
+            last = c;
+            return changes >= 2;
+        },
+        seconds);
+}
+
+bool ProgramTest::waitForFreshFrame(Screenshot &shot, double seconds)
+{
+    return waitForFreshFrame(
+        shot, [](const Screenshot &s) { return readFrameCode(s); }, seconds);
 }
 
 bool ProgramTest::waitForWindow(double seconds)

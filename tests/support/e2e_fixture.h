@@ -81,6 +81,17 @@ protected:
     // the program's output and shot holds the last screenshot taken.
     bool waitForScreen(Screenshot &shot, const std::function<bool(const Screenshot &)> &ready,
                        double seconds = 30.0);
+    // Waits until the window shows a frame that the program drew after it had
+    // taken all the input sent so far, and leaves it in shot. The frames must
+    // carry numbers (stampFrameCode) that change from each frame to the next,
+    // as those of a folder of two numbered images do; `code` reads the number
+    // from a screenshot, -1 when none is shown. The number has to change
+    // twice: the frame of the first change may have been begun before the
+    // program took the input.
+    bool waitForFreshFrame(Screenshot &shot, const std::function<int(const Screenshot &)> &code,
+                           double seconds = 30.0);
+    // The same with the number read across the top of the window.
+    bool waitForFreshFrame(Screenshot &shot, double seconds = 30.0);
     // Starts the program with Data/ lacking c.omit (and the frames added so far)
     // and checks what it prints (see MissingFile) and that it never created a
     // window while it ran.
