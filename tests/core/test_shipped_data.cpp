@@ -2,7 +2,8 @@
 // loads as the 640x480 webcam it describes, and the two sample patterns tell
 // their own markers apart under the conditions of a printed sheet in front of
 // a webcam (grey paper and ink, dim light, blur, sensor noise, tilt, any turn);
-// the calibrations' dot board prints at full size with its dots 40 mm apart.
+// the calibrations' dot board prints at full size with its dots 40 mm apart,
+// and the line grid has its lines where lineboard's defaults expect them.
 #include "dot_board.h"
 #include "frame_render.h"
 #include "sample_data.h"
@@ -17,6 +18,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <vector>
 
 using namespace mvtest;
 
@@ -160,6 +162,57 @@ TEST(ShippedData, DotBoardSheetPrintsSixByFourDotsFortyMillimetresApart)
             if (sheet.sum(x, y) < 3 * 128) dark++;
     const double area = 3.14159265358979 * (8.0 * mm) * (8.0 * mm);
     EXPECT_NEAR(24.0 * area, double(dark), 24.0 * area * 0.01);
+}
+
+// Centres of the dark runs along one row (step 1, 0) or column (0, 1) of an
+// image, in pixels.
+std::vector<double> darkRunCentres(const std::vector<unsigned char> &bgra, int width, int x0,
+                                   int y0, int dx, int dy, int length)
+{
+    std::vector<double> centres;
+    int start = -1;
+    for (int i = 0; i <= length; i++) {
+        bool dark = false;
+        if (i < length) {
+            const unsigned char *p = &bgra[(size_t(y0 + i * dy) * width + (x0 + i * dx)) * 4];
+            dark = p[0] + p[1] + p[2] < 3 * 128;
+        }
+        if (dark && start < 0) start = i;
+        if (!dark && start >= 0) {
+            centres.push_back((start + i - 1) / 2.0);
+            start = -1;
+        }
+    }
+    return centres;
+}
+
+TEST(ShippedData, LineGridSheetHasSevenByNineLinesFortyMillimetresApartAt300Dpi)
+{
+    int w = 0, h = 0;
+    std::vector<unsigned char> bgra;
+    std::string err;
+    ASSERT_TRUE(mvsrc::ReadImageFile(dataFile("sheet_line_grid.png"), w, h, bgra, err)) << err;
+    // A3 landscape at 300 dpi.
+    ASSERT_EQ(4961, w);
+    ASSERT_EQ(3508, h);
+    const double spacing_px = 40.0 / 25.4 * 300.0;
+    struct Cut {
+        int x0, y0, dx, dy, length;
+        size_t lines;
+    };
+    // Rows and columns between grid lines, and the text rows above the grid
+    // left out (they start at the top of the sheet).
+    const Cut cuts[] = {{0, h / 2 + 236, 1, 0, w, 9},
+                        {0, h / 2 - 236, 1, 0, w, 9},
+                        {w / 2 + 236, 400, 0, 1, h - 400, 7},
+                        {w / 2 - 236 - 472, 400, 0, 1, h - 400, 7}};
+    for (const Cut &c : cuts) {
+        SCOPED_TRACE("cut at " + std::to_string(c.x0) + ", " + std::to_string(c.y0));
+        std::vector<double> lines = darkRunCentres(bgra, w, c.x0, c.y0, c.dx, c.dy, c.length);
+        ASSERT_EQ(c.lines, lines.size());
+        for (size_t i = 1; i < lines.size(); i++)
+            EXPECT_NEAR(spacing_px, lines[i] - lines[i - 1], 1.0);
+    }
 }
 
 } // namespace
