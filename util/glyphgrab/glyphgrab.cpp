@@ -7,7 +7,9 @@
 // The frame is copied before detection: the pattern writer samples the very
 // frame the outlined record was found in, and both stay valid until the next
 // frame callback.
+#include "capture_setup.h"
 #include "console_input.h"
+#include "frame_start.h"
 
 #include <MV/gsub.h>
 #include <MV/mv.h>
@@ -56,22 +58,20 @@ static void appInit(void)
     if (readConsoleLine(name1, sizeof name1) == 0) exit(0);
     const char *cparam_name = name2;
     if (sscanf(name1, "%255s", name2) != 1) cparam_name = defaultCparamName;
-    if (mvParamLoad(cparam_name, 1, &wparam) < 0) {
+    if (loadCameraFile(cparam_name, &wparam) < 0) {
         printf("Parameter load error !!\n");
         exit(0);
     }
 
-    if (mvVideoOpen(videoConfig) < 0) exit(0);
-    if (mvVideoInqSize(&xsize, &ysize) < 0) exit(0);
+    if (openVideo(videoConfig, &xsize, &ysize) < 0) exit(0);
     frame_copy = (unsigned char *)malloc((size_t)xsize * ysize * 4);
     if (frame_copy == nullptr) {
         printf("malloc error!!\n");
         exit(1);
     }
-    printf("Image size (x,y) = (%d,%d)\n", xsize, ysize);
+    printImageSize(xsize, ysize);
 
-    mvParamChangeSize(&wparam, xsize, ysize, &camera_param);
-    mvInitCparam(&camera_param);
+    installCamera(&wparam, xsize, ysize, &camera_param);
     mvParamDisp(&camera_param);
 
     mvgInit(&camera_param, 1.0, 0, 0, 0, 0);
@@ -80,8 +80,7 @@ static void appInit(void)
 
 static void appCleanup(void)
 {
-    mvVideoCapStop();
-    mvVideoClose();
+    closeCapture();
     mvgCleanup();
 }
 
@@ -91,11 +90,7 @@ static void appIdle(void)
     MVMarkerInfo *marker_info;
     int marker_num;
 
-    mvVideoCapNext();
-    if ((frame = mvVideoGetImage()) == nullptr) {
-        mvUtilSleep(2);
-        return;
-    }
+    if ((frame = nextCaptureFrame()) == nullptr) return;
     copyImage(frame, frame_copy, xsize * ysize * 4);
 
     if (mvDetectMarker(frame_copy, threshold, &marker_info, &marker_num) < 0) {
