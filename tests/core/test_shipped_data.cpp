@@ -166,15 +166,14 @@ TEST(ShippedData, DotBoardSheetPrintsSixByFourDotsFortyMillimetresApart)
 
 // Centres of the dark runs along one row (step 1, 0) or column (0, 1) of an
 // image, in pixels.
-std::vector<double> darkRunCentres(const std::vector<unsigned char> &bgra, int width, int x0,
-                                   int y0, int dx, int dy, int length)
+std::vector<double> darkRunCentres(const Frame &image, int x0, int y0, int dx, int dy, int length)
 {
     std::vector<double> centres;
     int start = -1;
     for (int i = 0; i <= length; i++) {
         bool dark = false;
         if (i < length) {
-            const unsigned char *p = &bgra[(size_t(y0 + i * dy) * width + (x0 + i * dx)) * 4];
+            const unsigned char *p = image.at(x0 + i * dx, y0 + i * dy);
             dark = p[0] + p[1] + p[2] < 3 * 128;
         }
         if (dark && start < 0) start = i;
@@ -188,10 +187,9 @@ std::vector<double> darkRunCentres(const std::vector<unsigned char> &bgra, int w
 
 TEST(ShippedData, LineGridSheetHasSevenByNineLinesFortyMillimetresApartAt300Dpi)
 {
-    int w = 0, h = 0;
-    std::vector<unsigned char> bgra;
-    std::string err;
-    ASSERT_TRUE(mvsrc::ReadImageFile(dataFile("sheet_line_grid.png"), w, h, bgra, err)) << err;
+    Frame sheet;
+    ASSERT_TRUE(readPng(dataFile("sheet_line_grid.png"), sheet));
+    const int w = sheet.width, h = sheet.height;
     // A3 landscape at 300 dpi.
     ASSERT_EQ(4961, w);
     ASSERT_EQ(3508, h);
@@ -208,7 +206,7 @@ TEST(ShippedData, LineGridSheetHasSevenByNineLinesFortyMillimetresApartAt300Dpi)
                         {w / 2 - 236 - 472, 400, 0, 1, h - 400, 7}};
     for (const Cut &c : cuts) {
         SCOPED_TRACE("cut at " + std::to_string(c.x0) + ", " + std::to_string(c.y0));
-        std::vector<double> lines = darkRunCentres(bgra, w, c.x0, c.y0, c.dx, c.dy, c.length);
+        std::vector<double> lines = darkRunCentres(sheet, c.x0, c.y0, c.dx, c.dy, c.length);
         ASSERT_EQ(c.lines, lines.size());
         for (size_t i = 1; i < lines.size(); i++)
             EXPECT_NEAR(spacing_px, lines[i] - lines[i - 1], 1.0);

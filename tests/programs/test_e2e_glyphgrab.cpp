@@ -3,25 +3,22 @@
 // answers on standard input. The outline in the screenshots is checked against
 // the detection of the same frame, and the pattern file it writes must let the
 // detection identify the new marker wherever it is seen.
+#include "core_state.h"
+#include "e2e_fixture.h"
 #include "frame_render.h"
-#include "image_files.h"
 #include "pose_fixture.h"
 #include "sample_data.h"
-#include "x_session.h"
 
 #include <MV/mv.h>
 
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <functional>
-#include <memory>
 #include <sstream>
 #include <string>
-#include <thread>
 #include <vector>
 
 using namespace mvtest;
@@ -101,11 +98,6 @@ Frame markerFrame(const Picture &picture, const double trans[3][4])
     return frame;
 }
 
-void sleepSeconds(double s)
-{
-    std::this_thread::sleep_for(std::chrono::duration<double>(s));
-}
-
 std::string readText(const std::string &path)
 {
     std::ifstream in(path, std::ios::binary);
@@ -132,23 +124,12 @@ int countPixels(const Screenshot &shot, const std::function<bool(const unsigned 
     return n;
 }
 
-bool near(const Screenshot &shot, Point2 p, int reach,
-          const std::function<bool(const unsigned char *)> &want)
-{
-    for (int dy = -reach; dy <= reach; dy++)
-        for (int dx = -reach; dx <= reach; dx++) {
-            int x = int(std::lround(p.x)) + dx, y = int(std::lround(p.y)) + dy;
-            if (x >= 0 && y >= 0 && x < shot.width && y < shot.height && want(shot.at(x, y)))
-                return true;
-        }
-    return false;
-}
-
 // The corners (observed, as on the screen) of the marker glyphgrab offers in
 // the frame: the largest square the detection finds, the first of equals.
 // Detection runs here as in the program, through the shipped camera.
 bool offeredCorners(const Frame &frame, Point2 corners[4], int *index = nullptr)
 {
+    CoreStateGuard guard;
     MVParam cam = sampleCamera();
     mvInitCparam(&cam);
     MVMarkerInfo *info;
@@ -173,91 +154,100 @@ bool outlineShown(const Screenshot &shot, const Point2 c[4])
         const bool green = e == 0 || e == 3;
         for (double u : {0.25, 0.5, 0.75}) {
             Point2 p{a.x + u * (b.x - a.x), a.y + u * (b.y - a.y)};
-            if (!near(shot, p, 2, green ? isGreen : isRed)) return false;
+            if (!pixelNear(shot, p.x, p.y, 2, green ? isGreen : isRed)) return false;
         }
     }
     return true;
 }
 
-class Glyphgrab : public ::testing::Test {
+// Occurrences of `text` in `out`.
+size_t count(const std::string &out, const std::string &text)
+{
+    size_t n = 0;
+    for (size_t at = out.find(text); at != std::string::npos; at = out.find(text, at + 1)) n++;
+    return n;
+}
+
+class Glyphgrab : public ProgramTest {
 protected:
-    void SetUp() override
+    // Starts glyphgrab on the frame with Data/ as shipped, answering the
+    // camera prompt with an empty line.
+    Program &startOn(const Frame &frame)
     {
-        work_ = root_.File("run");
-        fs::create_directories(work_ + "/Data");
-        frame_path_ = root_.File("frame.png");
+        linkData();
+        addFrame(frame);
+        Program &prog = start("glyphgrab");
+        prog.write("\n");
+        return prog;
     }
-    void copyData(const char *name, const std::string &as = "")
+    bool waitForOutline(const Point2 c[4])
     {
-        fs::copy_file(fs::path(MV_SOURCE_DIR) / "bin" / "Data" / name,
-                      fs::path(work_) / "Data" / (as.empty() ? name : as));
+        Screenshot shot;
+        return waitForScreen(shot, [c](const Screenshot &s) { return outlineShown(s, c); });
     }
-    void showFrame(const Frame &frame) { ASSERT_TRUE(writePng(frame, frame_path_)); }
-
-    std::unique_ptr<Program> start(const XSession &x, const std::string &answers)
+    // Waits until the program has printed `text` n times.
+    bool waitForCount(Program &prog, const std::string &text, size_t n)
     {
-        std::string path = std::string(MV_BIN_DIR) + "/glyphgrab";
-        if (!fs::exists(path)) path += "d"; // debug build
-        return std::make_unique<Program>(
-            path, work_,
-            std::vector<std::string>{"MV_VIDEO_SOURCE=" + frame_path_, "DISPLAY=" + x.display(),
-                                     "ASAN_OPTIONS=detect_leaks=0:abort_on_error=0"},
-            answers);
-    }
-
-    bool waitForShot(const XSession &x, const std::function<bool(const Screenshot &)> &ok,
-                     double seconds)
-    {
-        auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
-        while (std::chrono::steady_clock::now() < end) {
-            Screenshot shot;
-            if (x.screenshotWindow(shot) && ok(shot)) return true;
-            sleepSeconds(0.1);
+        for (int i = 0; i < 200; i++) {
+            if (count(prog.output(), text) >= n) return true;
+            sleepSeconds(0.05);
         }
         return false;
     }
-
-    TempDir root_;
-    std::string work_, frame_path_;
+    // A press of `button` answered with `answer` at the prompt it brings.
+    void answerClick(Program &prog, int button, const std::string &prompt,
+                     const std::string &answer)
+    {
+        size_t seen = count(prog.output(), prompt);
+        ASSERT_TRUE(x().click(320, 240, button));
+        ASSERT_TRUE(waitForCount(prog, prompt, seen + 1)) << prog.output();
+        prog.write(answer);
+    }
+    void answerKey(Program &prog, const std::string &key, const std::string &prompt,
+                   const std::string &answer)
+    {
+        size_t seen = count(prog.output(), prompt);
+        ASSERT_TRUE(x().key(key));
+        ASSERT_TRUE(waitForCount(prog, prompt, seen + 1)) << prog.output();
+        prog.write(answer);
+    }
 };
 
+const char kNamePrompt[] = "Enter filename: ";
+const char kThresholdPrompt[] = "Enter new threshold value (default = 100): ";
+
 // Pose of a view of the marker: tilted by (ax, ay), turned by az about its
-// normal, at distance tz.
+// normal, moved to (tx, ty, tz).
 struct View {
     double ax, ay, az, tx, ty, tz;
 };
 
 TEST_F(Glyphgrab, OutlinedMarkerSavedAndIdentifiedInEveryTurn)
 {
-    copyData("camera_para.dat");
     const Picture flag = flagPicture();
     double save_pose[3][4];
     facingPose(18.0, -12.0, 8.0, 10.0, 5.0, 330.0, save_pose);
     Frame frame = markerFrame(flag, save_pose);
-    showFrame(frame);
     Point2 corners[4];
     ASSERT_TRUE(offeredCorners(frame, corners));
 
-    XSession x;
-    ASSERT_TRUE(x.ok());
-    auto prog = start(x, "\nflag.patt\n");
-    ASSERT_TRUE(x.waitForWindow(30.0)) << prog->output() << prog->errorOutput();
-    EXPECT_TRUE(waitForShot(
-        x, [&](const Screenshot &s) { return outlineShown(s, corners); }, 30.0))
-        << "no green and red outline on the marker";
-    ASSERT_TRUE(x.click(1, 320, 240));
-    ASSERT_TRUE(x.key("Escape"));
-    ASSERT_EQ(0, prog->wait(30.0)) << prog->output() << prog->errorOutput();
-    std::string out = prog->output();
+    Program &prog = startOn(frame);
+    ASSERT_TRUE(waitForWindow());
+    EXPECT_TRUE(waitForOutline(corners)) << "no green and red outline on the marker";
+    answerClick(prog, 1, kNamePrompt, "flag.patt\n");
+    ASSERT_TRUE(x().key("Escape"));
+    ASSERT_EQ(0, prog.wait(30.0)) << prog.output() << prog.errorOutput();
+    std::string out = prog.output();
     EXPECT_EQ(0u, out.find("Enter camera parameter filename(Data/camera_para.dat): ")) << out;
     EXPECT_NE(std::string::npos, out.find("Image size (x,y) = (640,480)\n")) << out;
     EXPECT_NE(std::string::npos, out.find("Enter filename:   Saved\n")) << out;
 
     // The saved pattern identifies the marker, turned to each side and
-    // tilted, with the orientation it had when saved.
+    // tilted, in the orientation it had when saved.
+    CoreStateGuard guard;
     MVParam cam = sampleCamera();
     mvInitCparam(&cam);
-    int id = mvLoadPatt((work_ + "/flag.patt").c_str());
+    int id = mvLoadPatt((workdir() + "/flag.patt").c_str());
     ASSERT_GE(id, 0);
     const View views[] = {{18, -12, 8, 10, 5, 330},
                           {-25, 10, 90, -30, 20, 420},
@@ -276,15 +266,15 @@ TEST_F(Glyphgrab, OutlinedMarkerSavedAndIdentifiedInEveryTurn)
         ASSERT_EQ(0, mvDetectMarkerLite(view.data(), 100, &info, &num));
         ASSERT_EQ(1, num);
         EXPECT_EQ(id, info[0].id);
+        // Measured 0.95 to 1.0.
         EXPECT_GT(info[0].cf, 0.9);
         // The pose from the pattern's orientation differs from the rendered
-        // pose by the same turn about the normal in every view.
+        // pose by one and the same turn about the normal in every view.
         double center[2] = {0.0, 0.0}, found[3][4];
         ASSERT_GE(mvGetTransMat(&info[0], center, 80.0, found), 0.0);
         double r_true[3][3], r_found[3][3];
         posefix::rotOf(trans, r_true);
         posefix::rotOf(found, r_found);
-        // Turn about the marker's own Z axis from the true to the found pose.
         double c = 0.0, s = 0.0;
         for (int k = 0; k < 3; k++) {
             c += r_true[k][0] * r_found[k][0];
@@ -302,68 +292,57 @@ TEST_F(Glyphgrab, OutlinedMarkerSavedAndIdentifiedInEveryTurn)
 
 TEST_F(Glyphgrab, FrameWithoutMarkersShowsNoOutlineAndAClickAsksNothing)
 {
-    copyData("camera_para.dat");
     Frame frame = makeFrame(640, 480, kDesk);
     addNoise(frame, 3, 5u);
-    showFrame(frame);
-    XSession x;
-    ASSERT_TRUE(x.ok());
-    auto prog = start(x, "\nnever.patt\n");
-    ASSERT_TRUE(x.waitForWindow(30.0)) << prog->output() << prog->errorOutput();
+    Program &prog = startOn(frame);
+    ASSERT_TRUE(waitForWindow());
     Screenshot shot;
-    ASSERT_TRUE(waitForShot(
-        x,
-        [](const Screenshot &s) {
-            const unsigned char *p = s.at(400, 300);
-            return std::abs(p[0] - 210) < 12 && std::abs(p[2] - 196) < 12;
-        },
-        30.0));
-    ASSERT_TRUE(x.screenshotWindow(shot));
+    ASSERT_TRUE(waitForScreen(shot, [](const Screenshot &s) {
+        const unsigned char *p = s.at(400, 300);
+        return std::abs(p[0] - 210) < 12 && std::abs(p[2] - 196) < 12;
+    }));
     EXPECT_EQ(0, countPixels(shot, isGreen));
     EXPECT_EQ(0, countPixels(shot, isRed));
-    ASSERT_TRUE(x.click(1, 320, 240));
-    ASSERT_TRUE(x.key("Escape"));
-    ASSERT_EQ(0, prog->wait(30.0)) << prog->errorOutput();
-    EXPECT_EQ(std::string::npos, prog->output().find("Enter filename")) << prog->output();
-    EXPECT_FALSE(fs::exists(work_ + "/never.patt"));
+    ASSERT_TRUE(x().click(320, 240));
+    ASSERT_TRUE(x().key("Escape"));
+    ASSERT_EQ(0, prog.wait(30.0)) << prog.errorOutput();
+    EXPECT_EQ(std::string::npos, prog.output().find(kNamePrompt)) << prog.output();
 }
 
 TEST_F(Glyphgrab, OfTwoEqualLargestMarkersTheFirstIsSaved)
 {
-    copyData("camera_para.dat");
     Frame frame = makeFrame(640, 480, kDesk);
     drawFlatMarker(frame, 60, 150, flagPicture(), 5);
     drawFlatMarker(frame, 400, 150, ringPicture(), 5);
-    showFrame(frame);
 
-    // What the detection of this frame finds first, and the pattern files
-    // of both markers as the pattern writer makes them.
-    MVParam cam = sampleCamera();
-    mvInitCparam(&cam);
-    MVMarkerInfo *info;
-    int num;
-    ASSERT_EQ(0, mvDetectMarker(frame.data(), 100, &info, &num));
-    ASSERT_EQ(2, num);
-    ASSERT_EQ(info[0].area, info[1].area);
-    const std::string first = root_.File("first.patt"), second = root_.File("second.patt");
-    ASSERT_EQ(0, mvSavePatt(frame.data(), &info[0], first.c_str()));
-    ASSERT_EQ(0, mvSavePatt(frame.data(), &info[1], second.c_str()));
+    // What the detection of this frame finds first, and the pattern files of
+    // both markers as the pattern writer makes them.
+    const std::string first = workdir() + "/first.patt", second = workdir() + "/second.patt";
+    {
+        CoreStateGuard guard;
+        MVParam cam = sampleCamera();
+        mvInitCparam(&cam);
+        MVMarkerInfo *info;
+        int num;
+        ASSERT_EQ(0, mvDetectMarker(frame.data(), 100, &info, &num));
+        ASSERT_EQ(2, num);
+        ASSERT_EQ(info[0].area, info[1].area);
+        ASSERT_EQ(0, mvSavePatt(frame.data(), &info[0], first.c_str()));
+        ASSERT_EQ(0, mvSavePatt(frame.data(), &info[1], second.c_str()));
+    }
     ASSERT_NE(readText(first), readText(second));
     Point2 corners[4];
     int offered = -1;
     ASSERT_TRUE(offeredCorners(frame, corners, &offered));
     ASSERT_EQ(0, offered);
 
-    XSession x;
-    ASSERT_TRUE(x.ok());
-    auto prog = start(x, "\ntwo.patt\n");
-    ASSERT_TRUE(x.waitForWindow(30.0)) << prog->output() << prog->errorOutput();
-    EXPECT_TRUE(waitForShot(
-        x, [&](const Screenshot &s) { return outlineShown(s, corners); }, 30.0));
-    ASSERT_TRUE(x.click(1, 320, 240));
-    ASSERT_TRUE(x.key("Escape"));
-    ASSERT_EQ(0, prog->wait(30.0)) << prog->errorOutput();
-    EXPECT_EQ(readText(first), readText(work_ + "/two.patt"));
+    Program &prog = startOn(frame);
+    ASSERT_TRUE(waitForWindow());
+    EXPECT_TRUE(waitForOutline(corners));
+    answerClick(prog, 1, kNamePrompt, "two.patt\n");
+    ASSERT_TRUE(x().key("Escape"));
+    ASSERT_EQ(0, prog.wait(30.0)) << prog.errorOutput();
+    EXPECT_EQ(readText(first), readText(workdir() + "/two.patt"));
 }
 
 // 't' and the middle button ask for the threshold; an answer that is not a
@@ -371,81 +350,80 @@ TEST_F(Glyphgrab, OfTwoEqualLargestMarkersTheFirstIsSaved)
 // button releases do nothing.
 TEST_F(Glyphgrab, ThresholdPromptsFromTheKeyAndTheMiddleButton)
 {
-    copyData("camera_para.dat");
     double pose[3][4];
     facingPose(10.0, 15.0, -20.0, 0.0, 0.0, 360.0, pose);
     Frame frame = markerFrame(flagPicture(), pose);
-    showFrame(frame);
     Point2 corners[4];
     ASSERT_TRUE(offeredCorners(frame, corners));
 
-    XSession x;
-    ASSERT_TRUE(x.ok());
-    auto prog = start(x, "\n-1\nabc 5\n100\n");
-    ASSERT_TRUE(x.waitForWindow(30.0)) << prog->output() << prog->errorOutput();
-    auto outlined = [&](const Screenshot &s) { return outlineShown(s, corners); };
+    Program &prog = startOn(frame);
+    ASSERT_TRUE(waitForWindow());
     auto plain = [](const Screenshot &s) {
         return countPixels(s, isGreen) == 0 && countPixels(s, isRed) == 0;
     };
-    ASSERT_TRUE(waitForShot(x, outlined, 30.0));
-    ASSERT_TRUE(x.keys({"x", "space", "Return"}));
-    ASSERT_TRUE(x.key("t")); // -1: nothing is dark enough
-    EXPECT_TRUE(waitForShot(x, plain, 20.0));
-    ASSERT_TRUE(x.click(2, 320, 240)); // "abc 5": kept at -1
-    sleepSeconds(1.0);
-    EXPECT_TRUE(waitForShot(x, plain, 20.0));
-    ASSERT_TRUE(x.key("t")); // 100 again
-    EXPECT_TRUE(waitForShot(x, outlined, 20.0));
-    EXPECT_TRUE(prog->running());
-    ASSERT_TRUE(x.click(3, 320, 240));
-    ASSERT_EQ(0, prog->wait(30.0)) << prog->errorOutput();
-    std::string out = prog->output();
-    const std::string prompt = "Enter new threshold value (default = 100): \n";
-    size_t a = out.find(prompt), b = out.find(prompt, a + 1), c = out.find(prompt, b + 1);
-    EXPECT_NE(std::string::npos, c) << out;
-    EXPECT_EQ(std::string::npos, out.find(prompt, c + 1)) << out;
+    Screenshot shot;
+    ASSERT_TRUE(waitForOutline(corners));
+    ASSERT_TRUE(x().keys({"x", "space", "Return"}));
+    ASSERT_TRUE(x().mouseRelease(320, 240, 1));
+    ASSERT_TRUE(x().mouseRelease(320, 240, 3));
+    answerKey(prog, "t", kThresholdPrompt, "-1\n"); // nothing is dark enough
+    EXPECT_TRUE(waitForScreen(shot, plain, 20.0));
+    answerClick(prog, 2, kThresholdPrompt, "abc 5\n"); // kept at -1
+    sleepSeconds(0.5);
+    EXPECT_TRUE(waitForScreen(shot, plain, 20.0));
+    answerKey(prog, "t", kThresholdPrompt, "100\n");
+    EXPECT_TRUE(waitForOutline(corners));
+    EXPECT_TRUE(prog.running());
+    ASSERT_TRUE(x().click(320, 240, 3));
+    ASSERT_EQ(0, prog.wait(30.0)) << prog.errorOutput();
+    EXPECT_EQ(3u, count(prog.output(), kThresholdPrompt + std::string("\n"))) << prog.output();
 }
 
 // The name prompt: an empty answer saves nothing and prints nothing more; a
-// file that cannot be written gives "ERROR!!" and the program goes on.
+// file that cannot be written gives "ERROR!!" and the program goes on, as it
+// does after the end of input.
 TEST_F(Glyphgrab, FileNameAnswers)
 {
-    copyData("camera_para.dat");
     double pose[3][4];
     facingPose(-15.0, 10.0, 30.0, 0.0, 0.0, 360.0, pose);
     Frame frame = markerFrame(flagPicture(), pose);
-    showFrame(frame);
     Point2 corners[4];
     ASSERT_TRUE(offeredCorners(frame, corners));
 
-    XSession x;
-    ASSERT_TRUE(x.ok());
-    auto prog = start(x, "\n\nno/such/folder.patt\nkept.patt\n");
-    ASSERT_TRUE(x.waitForWindow(30.0)) << prog->output() << prog->errorOutput();
-    ASSERT_TRUE(waitForShot(
-        x, [&](const Screenshot &s) { return outlineShown(s, corners); }, 30.0));
-    for (int i = 0; i < 3; i++) ASSERT_TRUE(x.click(1, 320, 240));
-    // End of input: the next click saves nothing and the program goes on.
-    ASSERT_TRUE(x.click(1, 320, 240));
-    sleepSeconds(1.0);
-    EXPECT_TRUE(prog->running());
-    ASSERT_TRUE(x.key("Escape"));
-    ASSERT_EQ(0, prog->wait(30.0)) << prog->errorOutput();
-    std::string out = prog->output();
+    Program &prog = startOn(frame);
+    ASSERT_TRUE(waitForWindow());
+    ASSERT_TRUE(waitForOutline(corners));
+    answerClick(prog, 1, kNamePrompt, "\n");
+    answerClick(prog, 1, kNamePrompt, "no/such/folder.patt\n");
+    answerClick(prog, 1, kNamePrompt, "kept.patt and more\n");
+    size_t seen = count(prog.output(), kNamePrompt);
+    prog.closeInput();
+    ASSERT_TRUE(x().click(320, 240));
+    ASSERT_TRUE(waitForCount(prog, kNamePrompt, seen + 1));
+    sleepSeconds(0.5);
+    EXPECT_TRUE(prog.running());
+    ASSERT_TRUE(x().key("Escape"));
+    ASSERT_EQ(0, prog.wait(30.0)) << prog.errorOutput();
+    std::string out = prog.output();
     const std::string want = "Enter filename: Enter filename: ERROR!!\nEnter filename:   Saved\n"
                              "Enter filename: ";
     ASSERT_GE(out.size(), want.size()) << out;
     EXPECT_EQ(want, out.substr(out.size() - want.size())) << out;
-    EXPECT_TRUE(fs::exists(work_ + "/kept.patt"));
+    EXPECT_TRUE(fs::exists(workdir() + "/kept.patt"));
 }
 
 struct CameraAnswer {
     const char *name;
-    const char *answers;
-    const char *data_as; // the shipped camera file copied under this name
+    const char *answer;
+    const char *data_as; // the shipped camera file, copied under this name
     bool window;
     const char *ending; // the end of the output when there is no window
 };
+
+void PrintTo(const CameraAnswer &c, std::ostream *os)
+{
+    *os << c.name;
+}
 
 class GlyphgrabCamera : public Glyphgrab, public ::testing::WithParamInterface<CameraAnswer> {};
 
@@ -454,23 +432,25 @@ class GlyphgrabCamera : public Glyphgrab, public ::testing::WithParamInterface<C
 TEST_P(GlyphgrabCamera, Prompt)
 {
     const CameraAnswer &c = GetParam();
-    copyData("camera_para.dat", c.data_as);
-    showFrame(makeFrame(640, 480, kDesk));
-    XSession x;
-    ASSERT_TRUE(x.ok());
-    auto prog = start(x, c.answers);
+    copyData({"camera_para.dat"});
+    fs::copy_file(fs::path(MV_SOURCE_DIR) / "bin" / "Data" / "camera_para.dat",
+                  fs::path(workdir()) / "Data" / c.data_as);
+    addFrame(makeFrame(640, 480, kDesk));
+    Program &prog = start("glyphgrab");
+    prog.write(c.answer);
+    prog.closeInput();
     if (c.window) {
-        ASSERT_TRUE(x.waitForWindow(30.0)) << prog->output() << prog->errorOutput();
-        ASSERT_TRUE(x.key("Escape"));
-        ASSERT_EQ(0, prog->wait(30.0)) << prog->errorOutput();
-        EXPECT_NE(std::string::npos, prog->output().find("Image size (x,y) = (640,480)\n"));
+        ASSERT_TRUE(waitForWindow());
+        ASSERT_TRUE(x().key("Escape"));
+        ASSERT_EQ(0, prog.wait(30.0)) << prog.errorOutput();
+        EXPECT_NE(std::string::npos, prog.output().find("Image size (x,y) = (640,480)\n"));
         return;
     }
-    ASSERT_EQ(0, prog->wait(30.0)) << prog->errorOutput();
-    std::string out = prog->output(), ending = c.ending;
+    ASSERT_EQ(0, prog.wait(30.0)) << prog.errorOutput();
+    std::string out = prog.output(), ending = c.ending;
     ASSERT_GE(out.size(), ending.size()) << out;
     EXPECT_EQ(ending, out.substr(out.size() - ending.size())) << out;
-    EXPECT_FALSE(x.waitForWindow(0.5));
+    EXPECT_FALSE(x().waitForWindow(0.5));
 }
 
 INSTANTIATE_TEST_SUITE_P(

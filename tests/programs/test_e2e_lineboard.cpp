@@ -6,22 +6,21 @@
 // the program's line (angle and offset, turned about the middle of its part in
 // the image), and compares the written camera file with the camera that the
 // frames were rendered through.
+#include "core_state.h"
+#include "e2e_fixture.h"
 #include "frame_render.h"
 #include "line_grid.h"
-#include "x_session.h"
+#include "sample_screen.h"
 
 #include <MV/param.h>
 
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
 #include <functional>
-#include <memory>
 #include <string>
-#include <thread>
 #include <vector>
 
 using namespace mvtest;
@@ -41,17 +40,9 @@ const Color kInk = gray(40);
 // barrel distortion (about 4 % at the corners).
 MVParam trueCamera()
 {
-    MVParam p = {};
-    p.xsize = kWidth;
-    p.ysize = kHeight;
-    const double m[3][4] = {{700.0, 0.0, 326.0, 0.0}, {0.0, 690.0, 236.0, 0.0}, {0, 0, 1.0, 0}};
-    for (int i = 0; i < 3; i++)
-        for (int j = 0; j < 4; j++) p.mat[i][j] = m[i][j];
-    p.dist_factor[0] = 322.5;
-    p.dist_factor[1] = 238.0;
-    p.dist_factor[2] = 25.0;
-    p.dist_factor[3] = 0.98;
-    return p;
+    const double mat[3][4] = {{700.0, 0.0, 326.0, 0.0}, {0.0, 690.0, 236.0, 0.0}, {0, 0, 1.0, 0}};
+    const double dist[4] = {322.5, 238.0, 25.0, 0.98};
+    return cameraRecord(kWidth, kHeight, mat, dist);
 }
 // The four distortion answers, as typed.
 const char kDistortionAnswers[] = "322.5\n238.0\n25.0\n0.98\n";
@@ -95,31 +86,6 @@ void boardPose(int position, double step, const LineGrid &grid, double trans[3][
     }
 }
 
-// A position number, as light patches along the top of the frame (light
-// green for 1, white for 0), above the board.
-const int kCodeBits = 4;
-void stampCode(Frame &frame, int code)
-{
-    for (int b = 0; b < kCodeBits; b++) {
-        Color c = ((code >> b) & 1) ? bgr(120, 235, 120) : kWhite;
-        fillRect(frame, 250 + b * 34, 4, 250 + b * 34 + 25, 20, c);
-    }
-}
-int readCode(const Screenshot &shot)
-{
-    int code = 0;
-    for (int b = 0; b < kCodeBits; b++) {
-        int x = 250 + b * 34 + 12, y = 12;
-        if (x >= shot.width || y >= shot.height) return -1;
-        const unsigned char *p = shot.at(x, y); // r, g, b
-        bool green = p[1] > 200 && p[0] < 170 && p[2] < 170;
-        bool white = p[0] > 200 && p[1] > 200 && p[2] > 200;
-        if (!green && !white) return -1;
-        if (green) code |= 1 << b;
-    }
-    return code;
-}
-
 Frame boardFrame(int position, double step, const LineGrid &grid)
 {
     Frame frame = makeFrame(kWidth, kHeight, kDesk);
@@ -127,7 +93,7 @@ Frame boardFrame(int position, double step, const LineGrid &grid)
     boardPose(position, step, grid, trans);
     renderLineGridView(frame, trueCamera(), trans, grid);
     addNoise(frame, 3, 40u + static_cast<uint32_t>(position));
-    stampCode(frame, position);
+    stampFrameCode(frame, position);
     return frame;
 }
 
@@ -209,19 +175,12 @@ public:
         }
         return keys;
     }
-    // Moves the line by `pixels` along its normal (Down or Right for +1).
-    std::vector<std::string> keysMoving(int pixels)
-    {
-        rho_ += pixels;
-        const char *key =
-            vertical_ ? (pixels > 0 ? "Right" : "Left") : (pixels > 0 ? "Down" : "Up");
-        return std::vector<std::string>(std::abs(pixels), key);
-    }
 
 private:
-    // The part of the line inside the image, found as the program finds it;
-    // for the lines of this test it runs from border to opposite border.
-    void segment(double *mx, double *my) const
+    // The middle of the line's part inside the image, found as the program
+    // finds it; for the lines of this test that part runs from border to
+    // opposite border.
+    void middle(double *mx, double *my) const
     {
         const double t = theta_ * kProgramPi / 180.0, s = std::sin(t), c = std::cos(t);
         if (vertical_) {
@@ -237,7 +196,7 @@ private:
     void turn(double delta)
     {
         double mx, my;
-        segment(&mx, &my);
+        middle(&mx, &my);
         theta_ += delta;
         const double t = theta_ * kProgramPi / 180.0;
         rho_ = std::cos(t) * mx + std::sin(t) * my;
@@ -246,11 +205,6 @@ private:
     bool vertical_ = false;
     double theta_ = 90.0, rho_ = 0.0;
 };
-
-void sleepSeconds(double s)
-{
-    std::this_thread::sleep_for(std::chrono::duration<double>(s));
-}
 
 bool isBlue(const unsigned char *p)
 {
@@ -261,81 +215,54 @@ bool isWhite(const unsigned char *p)
     return p[0] > 240 && p[1] > 240 && p[2] > 240;
 }
 
-// True when a pixel within `reach` of (x, y) satisfies `want`.
-bool near(const Screenshot &shot, double x, double y, int reach,
-          const std::function<bool(const unsigned char *)> &want)
-{
-    for (int dy = -reach; dy <= reach; dy++)
-        for (int dx = -reach; dx <= reach; dx++) {
-            int px = int(std::lround(x)) + dx, py = int(std::lround(y)) + dy;
-            if (px >= 0 && py >= 0 && px < shot.width && py < shot.height && want(shot.at(px, py)))
-                return true;
-        }
-    return false;
-}
-
-class Lineboard : public ::testing::Test {
+class Lineboard : public ProgramTest {
 protected:
     void SetUp() override
     {
-        work_ = root_.File("run");
-        frames_ = root_.File("frames");
-        fs::create_directories(work_ + "/Data");
-        fs::create_directories(frames_);
-        fs::copy_file(fs::path(MV_SOURCE_DIR) / "bin" / "Data" / "camera_para.dat",
-                      fs::path(work_) / "Data" / "camera_para.dat");
+        ProgramTest::SetUp();
+        linkData();
     }
 
-    // Every frame from now on shows `frame`: the folder holds two images (a
-    // single image would be read only once), both replaced at once.
+    // Every frame from now on shows `frame`: the frames folder holds two
+    // images (a single image would be read only once), both replaced at once.
     void showFrame(const Frame &frame)
     {
-        for (const char *name : {"a.png", "b.png"}) {
-            std::string tmp = root_.File(std::string("next_") + name);
+        if (!shown_) {
+            addFrame(frame);
+            addFrame(frame);
+            shown_ = true;
+            return;
+        }
+        for (const char *name : {"f0000.png", "f0001.png"}) {
+            std::string tmp = workdir() + "/next_" + name;
             ASSERT_TRUE(writePng(frame, tmp));
-            fs::rename(tmp, frames_ + "/" + name);
+            fs::rename(tmp, framesdir() + "/" + name);
         }
     }
 
-    std::unique_ptr<Program> start(const XSession &x, const std::string &answers)
+    // Starts lineboard with the console answers written ahead.
+    Program &startWith(const std::string &answers)
     {
-        std::string path = std::string(MV_BIN_DIR) + "/lineboard";
-        if (!fs::exists(path)) path += "d"; // debug build
-        return std::make_unique<Program>(
-            path, work_,
-            std::vector<std::string>{"MV_VIDEO_SOURCE=" + frames_, "DISPLAY=" + x.display(),
-                                     "ASAN_OPTIONS=detect_leaks=0:abort_on_error=0"},
-            answers);
-    }
-
-    // Waits until a screenshot of the window satisfies `ok`.
-    bool waitForShot(const XSession &x, const std::function<bool(const Screenshot &)> &ok,
-                     double seconds, Screenshot *last = nullptr)
-    {
-        auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
-        Screenshot shot;
-        bool good = false;
-        while (!good && std::chrono::steady_clock::now() < end) {
-            good = x.screenshotWindow(shot) && ok(shot);
-            if (!good) sleepSeconds(0.1);
-        }
-        if (last) *last = shot;
-        return good;
+        Program &prog = start("lineboard");
+        prog.write(answers);
+        return prog;
     }
 
     // Shows the board at the position, waits for it on the screen and
     // freezes it with a left click.
-    void freezePosition(const XSession &x, int position, double step, const LineGrid &grid)
+    void freezePosition(int position, double step, const LineGrid &grid)
     {
         showFrame(boardFrame(position, step, grid));
-        ASSERT_TRUE(waitForShot(
-            x, [position](const Screenshot &s) { return readCode(s) == position; }, 30.0))
+        Screenshot shot;
+        ASSERT_TRUE(
+            waitForScreen(shot,
+                          [position](const Screenshot &s) { return readFrameCode(s) == position; }))
             << "position " << position << " not shown";
-        ASSERT_TRUE(x.click(1, 320, 240));
+        ASSERT_TRUE(x().click(320, 240));
     }
 
-    TempDir root_;
-    std::string work_, frames_;
+private:
+    bool shown_ = false;
 };
 
 // The presses that lay each line of a position onto its grid line, without
@@ -371,56 +298,58 @@ TEST_F(Lineboard, FitsTheCameraThatTheBoardWasSeenThrough)
     const LineGrid grid = boardLook();
     const double step = 100.0;
     showFrame(boardFrame(0, step, grid));
-    XSession x;
-    ASSERT_TRUE(x.ok());
     // The distortion typed, every grid prompt answered with its default.
-    auto prog = start(x, std::string(kDistortionAnswers) + "\n\n\n\n\ncamera_lines.dat\n");
-    ASSERT_TRUE(x.waitForWindow(30.0)) << prog->output() << prog->errorOutput();
+    Program &prog = startWith(std::string(kDistortionAnswers) + "\n\n\n\n\n");
+    ASSERT_TRUE(waitForWindow());
 
     const MVParam cam = trueCamera();
     for (int position = 0; position < 5; position++) {
         SCOPED_TRACE("position " + std::to_string(position));
-        freezePosition(x, position, step, grid);
+        freezePosition(position, step, grid);
         std::vector<std::vector<std::string>> keys = fitPosition(position, step, grid);
         size_t first = 0;
         if (position == 0) {
             // The horizontal lines stored and the first vertical one laid:
             // blue lines on the grid's horizontal lines, the white current
             // line on its first vertical line, as the camera shows them.
-            ASSERT_TRUE(x.keys(storeLines(keys, 0, grid.horizontal - 1)));
-            ASSERT_TRUE(x.keys(keys[grid.horizontal]));
+            ASSERT_TRUE(x().keys(storeLines(keys, 0, grid.horizontal - 1)));
+            ASSERT_TRUE(x().keys(keys[grid.horizontal]));
             double trans[3][4];
             boardPose(0, step, grid, trans);
-            bool drawn = waitForShot(
-                x,
+            Screenshot shot;
+            bool drawn = waitForScreen(
+                shot,
                 [&](const Screenshot &s) {
                     for (int h = 0; h < grid.horizontal; h++)
                         for (double X : {20.0, 100.0, 180.0, 300.0}) {
                             Point2 o = projectObserved(cam, trans, X, h * grid.spacing);
-                            if (!near(s, o.x, o.y, 2, isBlue)) return false;
+                            if (!pixelNear(s, o.x, o.y, 2, isBlue)) return false;
                         }
                     for (double Y : {20.0, 120.0, 220.0}) {
                         Point2 o = projectObserved(cam, trans, 0.0, Y);
-                        if (!near(s, o.x, o.y, 2, isWhite)) return false;
+                        if (!pixelNear(s, o.x, o.y, 2, isWhite)) return false;
                     }
-                    return readCode(s) == 0;
+                    return readFrameCode(s) == 0;
                 },
                 30.0);
             EXPECT_TRUE(drawn) << "stored or current lines not on the grid lines";
-            ASSERT_TRUE(x.keys({"Return"}));
+            ASSERT_TRUE(x().keys({"Return"}));
             first = grid.horizontal + 1;
         }
-        ASSERT_TRUE(x.keys(storeLines(keys, first, keys.size() - 1)));
+        ASSERT_TRUE(x().keys(storeLines(keys, first, keys.size() - 1)));
     }
 
-    ASSERT_EQ(0, prog->wait(60.0)) << prog->output() << prog->errorOutput();
-    std::string out = prog->output();
+    // The fit and the intrinsic record, then the name asked for.
+    ASSERT_TRUE(prog.waitForOutput("Input filename: ", 60.0)) << prog.output();
+    std::string out = prog.output();
     EXPECT_NE(std::string::npos, out.find("Image size (x,y) = (640,480)\n")) << out;
     EXPECT_NE(std::string::npos, out.find("point_num = 315\n")) << out;
-    EXPECT_NE(std::string::npos, out.find("Input filename: ")) << out;
+    EXPECT_LT(out.find("point_num = 315\n"), out.find("SIZE = 640, 480\n")) << out;
+    prog.write("camera_lines.dat\n");
+    ASSERT_EQ(0, prog.wait(30.0)) << prog.output() << prog.errorOutput();
 
     MVParam got;
-    ASSERT_EQ(0, mvParamLoad((work_ + "/camera_lines.dat").c_str(), 1, &got)) << out;
+    ASSERT_EQ(0, mvParamLoad((workdir() + "/camera_lines.dat").c_str(), 1, &got)) << out;
     EXPECT_EQ(640, got.xsize);
     EXPECT_EQ(480, got.ysize);
     for (int k = 0; k < 4; k++) EXPECT_EQ(cam.dist_factor[k], got.dist_factor[k]);
@@ -445,38 +374,36 @@ TEST_F(Lineboard, SkippedLinesAndLinesOutsideTheImage)
     const LineGrid grid = boardLook(2, 3);
     const double step = 100.0;
     showFrame(boardFrame(0, step, grid));
-    XSession x;
-    ASSERT_TRUE(x.ok());
-    auto prog =
-        start(x, "\n abc xyz\n238.0 and the rest\n25.0\n0.98\n2\n3\n2\n\n\ngrid_small.dat\n");
-    ASSERT_TRUE(x.waitForWindow(30.0)) << prog->output() << prog->errorOutput();
-    ASSERT_TRUE(x.keys({"Up", "Left", "Return", "Escape", "Return", "Return", "Escape"}));
+    Program &prog =
+        startWith("\n abc xyz\n238.0 and the rest\n25.0\n0.98\n2\n3\n2\n\n\ngrid_small.dat\n");
+    ASSERT_TRUE(waitForWindow());
+    ASSERT_TRUE(x().keys({"Up", "Left", "Return", "Escape", "Return", "Return", "Escape"}));
 
-    freezePosition(x, 0, step, grid);
+    freezePosition(0, step, grid);
     std::vector<std::vector<std::string>> keys = fitPosition(0, step, grid);
-    ASSERT_TRUE(x.keys(storeLines(keys, 0, keys.size() - 1)));
+    ASSERT_TRUE(x().keys(storeLines(keys, 0, keys.size() - 1)));
 
     // Position 1 without its second horizontal line.
-    freezePosition(x, 1, step, grid);
+    freezePosition(1, step, grid);
     keys = fitPosition(1, step, grid);
-    ASSERT_TRUE(x.keys(storeLines(keys, 0, 0)));
-    ASSERT_TRUE(x.keys({"Escape"}));
-    ASSERT_TRUE(x.keys(storeLines(keys, 2, keys.size() - 2)));
+    ASSERT_TRUE(x().keys(storeLines(keys, 0, 0)));
+    ASSERT_TRUE(x().keys({"Escape"}));
+    ASSERT_TRUE(x().keys(storeLines(keys, 2, keys.size() - 2)));
     // The last line 700 pixels to the right, beyond the image: Enter keeps it
     // current and the program waits for it.
     std::vector<std::string> away(700, "Right"), back(700, "Left");
     away.push_back("Return");
-    ASSERT_TRUE(x.keys(away));
+    ASSERT_TRUE(x().keys(away));
     sleepSeconds(1.0);
-    EXPECT_TRUE(prog->running());
-    ASSERT_TRUE(x.keys(back));
-    ASSERT_TRUE(x.keys(storeLines(keys, keys.size() - 1, keys.size() - 1)));
+    EXPECT_TRUE(prog.running());
+    ASSERT_TRUE(x().keys(back));
+    ASSERT_TRUE(x().keys(storeLines(keys, keys.size() - 1, keys.size() - 1)));
 
-    ASSERT_EQ(0, prog->wait(30.0)) << prog->output() << prog->errorOutput();
-    std::string out = prog->output();
+    ASSERT_EQ(0, prog.wait(30.0)) << prog.output() << prog.errorOutput();
+    std::string out = prog.output();
     EXPECT_NE(std::string::npos, out.find("point_num = 9\n")) << out;
     MVParam got;
-    ASSERT_EQ(0, mvParamLoad((work_ + "/grid_small.dat").c_str(), 1, &got)) << out;
+    ASSERT_EQ(0, mvParamLoad((workdir() + "/grid_small.dat").c_str(), 1, &got)) << out;
     EXPECT_EQ(0.0, got.dist_factor[0]);
     EXPECT_EQ(238.0, got.dist_factor[1]);
     EXPECT_EQ(25.0, got.dist_factor[2]);
@@ -489,34 +416,30 @@ TEST_F(Lineboard, OnePositionGivesNoCameraAndNoFile)
 {
     const LineGrid grid = boardLook(2, 3);
     showFrame(boardFrame(0, 100.0, grid));
-    XSession x;
-    ASSERT_TRUE(x.ok());
-    auto prog = start(x, std::string(kDistortionAnswers) + "2\n3\n1\n\n\nnever.dat\n");
-    ASSERT_TRUE(x.waitForWindow(30.0)) << prog->output() << prog->errorOutput();
-    freezePosition(x, 0, 100.0, grid);
+    Program &prog = startWith(std::string(kDistortionAnswers) + "2\n3\n1\n\n\nnever.dat\n");
+    ASSERT_TRUE(waitForWindow());
+    freezePosition(0, 100.0, grid);
     // The lines where they start: two rows and three columns of the image.
-    ASSERT_TRUE(x.keys({"Return", "Return", "Return", "Return", "Return"}));
-    ASSERT_EQ(0, prog->wait(30.0)) << prog->output() << prog->errorOutput();
-    std::string out = prog->output();
+    ASSERT_TRUE(x().keys({"Return", "Return", "Return", "Return", "Return"}));
+    ASSERT_EQ(0, prog.wait(30.0)) << prog.output() << prog.errorOutput();
+    std::string out = prog.output();
     EXPECT_NE(std::string::npos, out.find("point_num = 6\nddd error!!\n")) << out;
     EXPECT_EQ(std::string::npos, out.find("Input filename")) << out;
-    EXPECT_FALSE(fs::exists(work_ + "/never.dat"));
+    EXPECT_FALSE(fs::exists(workdir() + "/never.dat"));
 }
 
 TEST_F(Lineboard, RightPressWhileFittingQuitsWithoutAFile)
 {
     const LineGrid grid = boardLook();
     showFrame(boardFrame(0, 100.0, grid));
-    XSession x;
-    ASSERT_TRUE(x.ok());
-    auto prog = start(x, std::string(kDistortionAnswers) + "\n\n\n\n\nnever.dat\n");
-    ASSERT_TRUE(x.waitForWindow(30.0)) << prog->output() << prog->errorOutput();
-    freezePosition(x, 0, 100.0, grid);
-    ASSERT_TRUE(x.keys({"Up", "Up", "Return", "Left"}));
-    ASSERT_TRUE(x.click(3, 320, 240));
-    ASSERT_EQ(0, prog->wait(30.0)) << prog->output() << prog->errorOutput();
-    EXPECT_EQ(std::string::npos, prog->output().find("point_num")) << prog->output();
-    EXPECT_FALSE(fs::exists(work_ + "/never.dat"));
+    Program &prog = startWith(std::string(kDistortionAnswers) + "\n\n\n\n\nnever.dat\n");
+    ASSERT_TRUE(waitForWindow());
+    freezePosition(0, 100.0, grid);
+    ASSERT_TRUE(x().keys({"Up", "Up", "Return", "Left"}));
+    ASSERT_TRUE(x().click(320, 240, 3));
+    ASSERT_EQ(0, prog.wait(30.0)) << prog.output() << prog.errorOutput();
+    EXPECT_EQ(std::string::npos, prog.output().find("point_num")) << prog.output();
+    EXPECT_FALSE(fs::exists(workdir() + "/never.dat"));
 }
 
 // The largest grid and number of positions pass; the live view then quits on
@@ -524,16 +447,14 @@ TEST_F(Lineboard, RightPressWhileFittingQuitsWithoutAFile)
 TEST_F(Lineboard, TwentySixLinesAndTenPositionsPass)
 {
     showFrame(boardFrame(0, 100.0, boardLook()));
-    XSession x;
-    ASSERT_TRUE(x.ok());
-    auto prog = start(x, std::string(kDistortionAnswers) + "13\n13\n10\n\n\nnever.dat\n");
-    ASSERT_TRUE(x.waitForWindow(30.0)) << prog->output() << prog->errorOutput();
-    ASSERT_TRUE(x.click(3, 320, 240));
-    ASSERT_EQ(0, prog->wait(30.0)) << prog->output() << prog->errorOutput();
-    std::string out = prog->output();
+    Program &prog = startWith(std::string(kDistortionAnswers) + "13\n13\n10\n\n\nnever.dat\n");
+    ASSERT_TRUE(waitForWindow());
+    ASSERT_TRUE(x().click(320, 240, 3));
+    ASSERT_EQ(0, prog.wait(30.0)) << prog.output() << prog.errorOutput();
+    std::string out = prog.output();
     EXPECT_NE(std::string::npos, out.find("Distance to move (100.000000): ")) << out;
     EXPECT_NE(std::string::npos, out.find("Image size (x,y) = (640,480)\n")) << out;
-    EXPECT_FALSE(fs::exists(work_ + "/never.dat"));
+    EXPECT_FALSE(fs::exists(workdir() + "/never.dat"));
 }
 
 struct Refusal {
@@ -543,6 +464,11 @@ struct Refusal {
     const char *absent; // a prompt that must not be shown
 };
 
+void PrintTo(const Refusal &c, std::ostream *os)
+{
+    *os << c.name;
+}
+
 class LineboardRefusal : public Lineboard, public ::testing::WithParamInterface<Refusal> {};
 
 // Counts out of range and the end of input end the program before any window.
@@ -550,16 +476,15 @@ TEST_P(LineboardRefusal, EndsBeforeTheWindow)
 {
     const Refusal &c = GetParam();
     showFrame(boardFrame(0, 100.0, boardLook()));
-    XSession x;
-    ASSERT_TRUE(x.ok());
-    auto prog = start(x, c.answers);
-    ASSERT_EQ(0, prog->wait(30.0)) << prog->output() << prog->errorOutput();
-    std::string out = prog->output();
+    Program &prog = startWith(c.answers);
+    prog.closeInput();
+    ASSERT_EQ(0, prog.wait(30.0)) << prog.output() << prog.errorOutput();
+    std::string out = prog.output();
     std::string ending = c.ending;
     ASSERT_GE(out.size(), ending.size()) << out;
     EXPECT_EQ(ending, out.substr(out.size() - ending.size())) << out;
     EXPECT_EQ(std::string::npos, out.find(c.absent)) << out;
-    EXPECT_FALSE(x.waitForWindow(0.5));
+    EXPECT_FALSE(x().waitForWindow(0.5));
 }
 
 const std::string kDist = kDistortionAnswers;

@@ -4,6 +4,7 @@
 
 #include <cctype>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <filesystem>
 #include <thread>
@@ -176,6 +177,19 @@ void ProgramTest::expectKeysIgnored(const std::string &program,
     EXPECT_EQ(0, prog.wait(30.0)) << prog.errorOutput();
     std::string out = prog.output();
     EXPECT_NE(std::string::npos, out.find("trace key 27\n*** ")) << out;
+}
+
+bool pixelNear(const Screenshot &shot, double x, double y, int reach,
+               const std::function<bool(const unsigned char *)> &want)
+{
+    const int cx = static_cast<int>(std::lround(x)), cy = static_cast<int>(std::lround(y));
+    for (int dy = -reach; dy <= reach; dy++)
+        for (int dx = -reach; dx <= reach; dx++) {
+            const int px = cx + dx, py = cy + dy;
+            if (px >= 0 && py >= 0 && px < shot.width && py < shot.height && want(shot.at(px, py)))
+                return true;
+        }
+    return false;
 }
 
 void sleepSeconds(double seconds)

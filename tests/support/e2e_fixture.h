@@ -111,6 +111,11 @@ private:
     std::unique_ptr<Program> program_;
 };
 
+// True when a pixel within `reach` pixels of (x, y) (in both directions)
+// satisfies `want` (which gets the pixel's red, green and blue).
+bool pixelNear(const Screenshot &shot, double x, double y, int reach,
+               const std::function<bool(const unsigned char *)> &want);
+
 // Waits a fixed time (where there is no condition to wait for).
 void sleepSeconds(double seconds);
 

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <utility>
 
 namespace mvtest {
 
@@ -542,6 +543,24 @@ bool writePng(const Frame &frame, const std::string &path)
         png_image_write_to_file(&img, path.c_str(), 0, rgb.data(), frame.width * 3, nullptr);
     png_image_free(&img);
     return ok != 0;
+}
+
+bool readPng(const std::string &path, Frame &frame)
+{
+    png_image img;
+    std::memset(&img, 0, sizeof img);
+    img.version = PNG_IMAGE_VERSION;
+    if (!png_image_begin_read_from_file(&img, path.c_str())) return false;
+    img.format = PNG_FORMAT_BGRA;
+    Frame f;
+    f.width = static_cast<int>(img.width);
+    f.height = static_cast<int>(img.height);
+    f.pixels.resize(PNG_IMAGE_SIZE(img));
+    const int ok = png_image_finish_read(&img, nullptr, f.pixels.data(), 0, nullptr);
+    png_image_free(&img);
+    if (!ok) return false;
+    frame = std::move(f);
+    return true;
 }
 
 } // namespace mvtest

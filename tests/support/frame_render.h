@@ -193,6 +193,8 @@ Frame markerScene(int width, int height, int noise, uint32_t picture_seed = 5);
 
 // Writes the frame as an RGB PNG file, for looking at frames while debugging.
 bool writePng(const Frame &frame, const std::string &path);
+// Reads a PNG file into a frame; false (frame untouched) when it cannot.
+bool readPng(const std::string &path, Frame &frame);
 
 } // namespace mvtest
 
