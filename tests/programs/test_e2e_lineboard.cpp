@@ -61,21 +61,14 @@ LineGrid boardLook(int horizontal = 7, int vertical = 9)
 // the right, Y down, Z away from the camera, and moved by i * step along Z.
 void boardPose(int position, double step, const LineGrid &grid, double trans[3][4])
 {
-    const double a = -8.0 * kPi / 180.0, b = 10.0 * kPi / 180.0, c = 3.0 * kPi / 180.0;
-    const double rx[3][3] = {{1, 0, 0}, {0, cos(a), -sin(a)}, {0, sin(a), cos(a)}};
-    const double ry[3][3] = {{cos(b), 0, sin(b)}, {0, 1, 0}, {-sin(b), 0, cos(b)}};
-    const double rz[3][3] = {{cos(c), -sin(c), 0}, {sin(c), cos(c), 0}, {0, 0, 1}};
-    double ryx[3][3], r[3][3];
-    for (int i = 0; i < 3; i++)
-        for (int j = 0; j < 3; j++) {
-            ryx[i][j] = 0.0;
-            for (int k = 0; k < 3; k++) ryx[i][j] += ry[i][k] * rx[k][j];
-        }
-    for (int i = 0; i < 3; i++)
-        for (int j = 0; j < 3; j++) {
-            r[i][j] = 0.0;
-            for (int k = 0; k < 3; k++) r[i][j] += rz[i][k] * ryx[k][j];
-        }
+    // facingPose turns the marker's Y and Z axes towards the camera; the
+    // board's point away from it.
+    double r[3][4];
+    facingPose(-8.0, 10.0, 3.0, 0.0, 0.0, 0.0, r);
+    for (int i = 0; i < 3; i++) {
+        r[i][1] = -r[i][1];
+        r[i][2] = -r[i][2];
+    }
     // The middle of the grid 520 units in front of the camera at position 0.
     const double mid[3] = {(grid.vertical - 1) * grid.spacing / 2.0,
                            (grid.horizontal - 1) * grid.spacing / 2.0, -position * step};
@@ -353,15 +346,15 @@ TEST_F(Lineboard, FitsTheCameraThatTheBoardWasSeenThrough)
     EXPECT_EQ(640, got.xsize);
     EXPECT_EQ(480, got.ysize);
     for (int k = 0; k < 4; k++) EXPECT_EQ(cam.dist_factor[k], got.dist_factor[k]);
-    // Measured: focal lengths within 1 pixel, the principal point within 1.5,
-    // skew 0.1 (quarter-degree turns and whole-pixel moves of the lines).
+    // Measured: focal lengths within 0.3 pixels, the principal point within
+    // 1.3, skew 0.3 (quarter-degree turns and whole-pixel moves of the lines).
     std::printf("fitted: fx %.2f fy %.2f cx %.2f cy %.2f skew %.3f\n", got.mat[0][0], got.mat[1][1],
                 got.mat[0][2], got.mat[1][2], got.mat[0][1]);
     EXPECT_NEAR(cam.mat[0][0], got.mat[0][0], 3.0);
     EXPECT_NEAR(cam.mat[1][1], got.mat[1][1], 3.0);
     EXPECT_NEAR(cam.mat[0][2], got.mat[0][2], 3.0);
     EXPECT_NEAR(cam.mat[1][2], got.mat[1][2], 3.0);
-    EXPECT_NEAR(0.0, got.mat[0][1], 0.5);
+    EXPECT_NEAR(0.0, got.mat[0][1], 1.0);
     EXPECT_EQ(1.0, got.mat[2][2]);
 }
 

@@ -70,6 +70,7 @@ static void drawLineSegment(double x1, double x2, double y1, double y2);
 static void computeCameraMatrix(void);
 static void intersectLines(const MVLineRecord *line_a, const MVLineRecord *line_b, double point[2]);
 static int updateCurrentSegment(void);
+static int secondEnd(int xb_in, double xb, int yl_in, double yl, int yr_in, double yr);
 static void startLine(void);
 static void turnLine(double delta);
 static void storeAndAdvance(void);
@@ -404,7 +405,8 @@ static void drawCurrentLine(void)
 }
 
 // Sets cur_seg to the part of the current line inside the pixel rectangle
-// 0..xsize-1, 0..ysize-1. Returns 0 with both ends found, 1 when only one
+// 0..xsize-1, 0..ysize-1: its first end on the first border, in the order top,
+// left, bottom, that the line crosses inside the rectangle. Returns 0 with both ends found, 1 when only one
 // border crossing lies inside (y2 is then -1.0 and the first end new), 2 when
 // none does (y2 -1.0, the other fields as they were).
 static int updateCurrentSegment(void)
@@ -429,41 +431,36 @@ static int updateCurrentSegment(void)
     if (xt_in) {
         cur_seg.x1 = xt;
         cur_seg.y1 = 0.0;
-        if (xb_in) {
-            cur_seg.x2 = xb;
-            cur_seg.y2 = ysize - 1;
-        } else if (yl_in) {
-            cur_seg.x2 = 0.0;
-            cur_seg.y2 = yl;
-        } else if (yr_in) {
-            cur_seg.x2 = xsize - 1;
-            cur_seg.y2 = yr;
-        } else {
-            return 1;
-        }
-    } else if (yl_in) {
+        return secondEnd(xb_in, xb, yl_in, yl, yr_in, yr);
+    }
+    if (yl_in) {
         cur_seg.x1 = 0.0;
         cur_seg.y1 = yl;
-        if (xb_in) {
-            cur_seg.x2 = xb;
-            cur_seg.y2 = ysize - 1;
-        } else if (yr_in) {
-            cur_seg.x2 = xsize - 1;
-            cur_seg.y2 = yr;
-        } else {
-            return 1;
-        }
-    } else if (xb_in) {
+        return secondEnd(xb_in, xb, 0, yl, yr_in, yr);
+    }
+    if (xb_in) {
         cur_seg.x1 = xb;
         cur_seg.y1 = ysize - 1;
-        if (yr_in) {
-            cur_seg.x2 = xsize - 1;
-            cur_seg.y2 = yr;
-        } else {
-            return 1;
-        }
+        return secondEnd(0, xb, 0, yl, yr_in, yr);
+    }
+    return 2;
+}
+
+// The second end of cur_seg: the first crossing, in the order bottom, left,
+// right, that is inside and allowed. Returns 0, or 1 when there is none.
+static int secondEnd(int xb_in, double xb, int yl_in, double yl, int yr_in, double yr)
+{
+    if (xb_in) {
+        cur_seg.x2 = xb;
+        cur_seg.y2 = ysize - 1;
+    } else if (yl_in) {
+        cur_seg.x2 = 0.0;
+        cur_seg.y2 = yl;
+    } else if (yr_in) {
+        cur_seg.x2 = xsize - 1;
+        cur_seg.y2 = yr;
     } else {
-        return 2;
+        return 1;
     }
     return 0;
 }
