@@ -111,6 +111,21 @@ TEST(ShippedData, PatternsIdentifyTheirOwnMarkersOnAWebcamLikeView)
     mvFreePatt(kanji);
 }
 
+// The horizontal resolution a PNG file states, in dots per metre (its pHYs
+// chunk); -1 when it states none.
+long pngDotsPerMetre(const std::string &path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream bytes;
+    bytes << in.rdbuf();
+    const std::string png = bytes.str();
+    const size_t phys = png.find("pHYs");
+    if (phys == std::string::npos || phys + 13 > png.size()) return -1;
+    const unsigned char *d = reinterpret_cast<const unsigned char *>(png.data()) + phys + 4;
+    if (d[8] != 1) return -1; // not per metre
+    return long((unsigned(d[0]) << 24) | (d[1] << 16) | (d[2] << 8) | d[3]);
+}
+
 TEST(ShippedData, DotBoardSheetPrintsSixByFourDotsFortyMillimetresApart)
 {
     const std::string path = dataFile("sheet_dotboard.png");
@@ -121,15 +136,7 @@ TEST(ShippedData, DotBoardSheetPrintsSixByFourDotsFortyMillimetresApart)
     // A4 landscape at 300 dpi, and the file says 300 dpi (11811 dots a metre).
     EXPECT_EQ(3508, w);
     EXPECT_EQ(2480, h);
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream bytes;
-    bytes << in.rdbuf();
-    const std::string png = bytes.str();
-    const size_t phys = png.find("pHYs");
-    ASSERT_NE(std::string::npos, phys);
-    const unsigned char *d = reinterpret_cast<const unsigned char *>(png.data()) + phys + 4;
-    EXPECT_EQ(11811u, (unsigned(d[0]) << 24) | (d[1] << 16) | (d[2] << 8) | d[3]);
-    EXPECT_EQ(1, d[8]); // per metre
+    EXPECT_EQ(11811, pngDotsPerMetre(path));
 
     Frame sheet;
     sheet.width = w;
@@ -190,7 +197,8 @@ TEST(ShippedData, LineGridSheetHasSevenByNineLinesFortyMillimetresApartAt300Dpi)
     Frame sheet;
     ASSERT_TRUE(readPng(dataFile("sheet_line_grid.png"), sheet));
     const int w = sheet.width, h = sheet.height;
-    // A3 landscape at 300 dpi.
+    // A3 landscape at 300 dpi, and the file says 300 dpi.
+    EXPECT_EQ(11811, pngDotsPerMetre(dataFile("sheet_line_grid.png")));
     ASSERT_EQ(4961, w);
     ASSERT_EQ(3508, h);
     const double spacing_px = 40.0 / 25.4 * 300.0;

@@ -8,7 +8,7 @@
 // frame the outlined record was found in, and both stay valid until the next
 // frame callback.
 #include "capture_setup.h"
-#include "console_input.h"
+#include "console_lines.h"
 #include "frame_start.h"
 
 #include <MV/gsub.h>

@@ -1,7 +1,7 @@
 // The grid prompts of lineboard, with their defaults and limits, and the
 // tables they fill: the kind of each line and the board coordinates of each
 // crossing of a horizontal with a vertical line.
-#include "console_input.h"
+#include "console_lines.h"
 #include "lineboard_state.h"
 
 #include <stdio.h>

@@ -12,7 +12,7 @@
 // faster than the window redraws are neither lost nor applied to an old line.
 // Enter while the line crosses no image border stores nothing; the line stays
 // current, to be moved back into the picture.
-#include "console_input.h"
+#include "console_lines.h"
 #include "lineboard_state.h"
 
 #include <MV/util.h>

@@ -1,7 +1,7 @@
 // Console answers of the tools: one whole line into a sized buffer, and the
 // rest of a line after a formatted read. Both stop at the end of input.
-#ifndef MV_COMMON_CONSOLE_INPUT_H
-#define MV_COMMON_CONSOLE_INPUT_H
+#ifndef MV_COMMON_CONSOLE_LINES_H
+#define MV_COMMON_CONSOLE_LINES_H
 
 // Reads one line of standard input into buf (size bytes, size >= 2): at most
 // size - 1 characters are kept, with the line feed when it fits; the rest of

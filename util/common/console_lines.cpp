@@ -1,4 +1,4 @@
-#include "console_input.h"
+#include "console_lines.h"
 
 #include <stdio.h>
 #include <string.h>
