@@ -28,48 +28,49 @@ namespace {
 
 const Color kDesk = bgr(196, 204, 210);
 
-// A picture none of the shipped patterns holds: a flag on a pole. Its dark
-// cells keep clear of the picture's edge, so they never join the border.
-Picture flagPicture()
+// A picture none of the shipped patterns holds: a fir tree with a stone at
+// its foot. Its dark cells keep clear of the picture's edge, so they never
+// join the border.
+Picture treePicture()
 {
     return pictureFromMask({
         "................",
         "................",
-        "..##............",
-        "..#########.....",
-        "..##########....",
-        "..#########.....",
-        "..########......",
-        "..##............",
-        "..##............",
-        "..##............",
-        "..##............",
-        "..##....####....",
-        "..##....####....",
-        "..##............",
+        ".......##.......",
+        "......####......",
+        ".....######.....",
+        "....########....",
+        "......####......",
+        ".....######.....",
+        "....########....",
+        "...##########...",
+        ".......##.......",
+        ".......##.......",
+        "..###..##.......",
+        "..###..##.......",
         "................",
         "................",
     });
 }
 
-// Another one, for a second marker of the same size.
-Picture ringPicture()
+// Another one, for a second marker of the same size: a hook.
+Picture hookPicture()
 {
     return pictureFromMask({
         "................",
         "................",
-        "......####......",
-        "....########....",
-        "...###....###...",
-        "...##......##...",
-        "..##........##..",
-        "..##........##..",
-        "..##........##..",
-        "..##.....#..##..",
-        "...##....##.##..",
-        "...###....####..",
-        "....#########...",
-        "......####..##..",
+        "....#######.....",
+        "....#######.....",
+        "....##...##.....",
+        "....##...##.....",
+        ".........##.....",
+        ".........##.....",
+        ".........##.....",
+        "...##....##.....",
+        "...##....##.....",
+        "...#########....",
+        "....#######.....",
+        "................",
         "................",
         "................",
     });
@@ -224,17 +225,17 @@ struct View {
 
 TEST_F(Glyphgrab, OutlinedMarkerSavedAndIdentifiedInEveryTurn)
 {
-    const Picture flag = flagPicture();
+    const Picture tree = treePicture();
     double save_pose[3][4];
     facingPose(18.0, -12.0, 8.0, 10.0, 5.0, 330.0, save_pose);
-    Frame frame = markerFrame(flag, save_pose);
+    Frame frame = markerFrame(tree, save_pose);
     Point2 corners[4];
     ASSERT_TRUE(offeredCorners(frame, corners));
 
     Program &prog = startOn(frame);
     ASSERT_TRUE(waitForWindow());
     EXPECT_TRUE(waitForOutline(corners)) << "no green and red outline on the marker";
-    answerClick(prog, 1, kNamePrompt, "flag.patt\n");
+    answerClick(prog, 1, kNamePrompt, "tree.patt\n");
     ASSERT_TRUE(x().key("Escape"));
     ASSERT_EQ(0, prog.wait(30.0)) << prog.output() << prog.errorOutput();
     std::string out = prog.output();
@@ -247,7 +248,7 @@ TEST_F(Glyphgrab, OutlinedMarkerSavedAndIdentifiedInEveryTurn)
     CoreStateGuard guard;
     MVParam cam = sampleCamera();
     mvInitCparam(&cam);
-    int id = mvLoadPatt((workdir() + "/flag.patt").c_str());
+    int id = mvLoadPatt((workdir() + "/tree.patt").c_str());
     ASSERT_GE(id, 0);
     const View views[] = {{18, -12, 8, 10, 5, 330},
                           {-25, 10, 90, -30, 20, 420},
@@ -260,7 +261,7 @@ TEST_F(Glyphgrab, OutlinedMarkerSavedAndIdentifiedInEveryTurn)
         SCOPED_TRACE("turn " + std::to_string(w.az));
         double trans[3][4];
         facingPose(w.ax, w.ay, w.az, w.tx, w.ty, w.tz, trans);
-        Frame view = markerFrame(flag, trans);
+        Frame view = markerFrame(tree, trans);
         MVMarkerInfo *info;
         int num;
         ASSERT_EQ(0, mvDetectMarkerLite(view.data(), 100, &info, &num));
@@ -312,8 +313,8 @@ TEST_F(Glyphgrab, FrameWithoutMarkersShowsNoOutlineAndAClickAsksNothing)
 TEST_F(Glyphgrab, OfTwoEqualLargestMarkersTheFirstIsSaved)
 {
     Frame frame = makeFrame(640, 480, kDesk);
-    drawFlatMarker(frame, 60, 150, flagPicture(), 5);
-    drawFlatMarker(frame, 400, 150, ringPicture(), 5);
+    drawFlatMarker(frame, 60, 150, treePicture(), 5);
+    drawFlatMarker(frame, 400, 150, hookPicture(), 5);
 
     // What the detection of this frame finds first, and the pattern files of
     // both markers as the pattern writer makes them.
@@ -352,7 +353,7 @@ TEST_F(Glyphgrab, ThresholdPromptsFromTheKeyAndTheMiddleButton)
 {
     double pose[3][4];
     facingPose(10.0, 15.0, -20.0, 0.0, 0.0, 360.0, pose);
-    Frame frame = markerFrame(flagPicture(), pose);
+    Frame frame = markerFrame(treePicture(), pose);
     Point2 corners[4];
     ASSERT_TRUE(offeredCorners(frame, corners));
 
@@ -386,7 +387,7 @@ TEST_F(Glyphgrab, FileNameAnswers)
 {
     double pose[3][4];
     facingPose(-15.0, 10.0, 30.0, 0.0, 0.0, 360.0, pose);
-    Frame frame = markerFrame(flagPicture(), pose);
+    Frame frame = markerFrame(treePicture(), pose);
     Point2 corners[4];
     ASSERT_TRUE(offeredCorners(frame, corners));
 
