@@ -1,0 +1,25 @@
+// Run-time mode switches of the samples that print their modes: the state
+// lines of the core's and the graphics library's mode globals, the cycle of
+// frame display modes and the debug view switch.
+#ifndef MV_COMMON_MODE_SWITCH_H
+#define MV_COMMON_MODE_SWITCH_H
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+// Prints four lines: the fitting mode (Z), the processing mode (X), the drawing
+// mode (C) and the template matching mode (M).
+void printModeLines(void);
+// Steps the frame display on: pixel drawing, textures at full resolution,
+// textures at half resolution, pixel drawing again.
+void cycleDrawMode(void);
+// Switches the debug view (mvDebug) on or off; switching it off clears both
+// buffers of the window to black, so that no sub-window keeps its last picture.
+void toggleDebugView(void);
+
+#ifdef __cplusplus
+}
+#endif
+
+#endif
