@@ -1,5 +1,7 @@
 #include "mode_switch.h"
 
+#include "frame_rate.h"
+
 #include <MV/gsub.h>
 #include <MV/mv.h>
 
@@ -44,4 +46,19 @@ void toggleDebugView(void)
         glClear(GL_COLOR_BUFFER_BIT);
         mvgSwapBuffers();
     }
+}
+
+int switchViewMode(unsigned char key, int frames)
+{
+    if (key == 'd') {
+        printFrameRate(frames);
+        toggleDebugView();
+        return 1;
+    }
+    if (key == 'c') {
+        cycleDrawMode();
+        printFrameRate(frames);
+        return 1;
+    }
+    return 0;
 }

@@ -17,6 +17,10 @@ void cycleDrawMode(void);
 // Switches the debug view (mvDebug) on or off; switching it off clears both
 // buffers of the window to black, so that no sub-window keeps its last picture.
 void toggleDebugView(void);
+// The view keys of these samples: 'd' switches the debug view, 'c' steps the
+// frame display; both print the frame-rate line for `frames`. Returns 1 when
+// `key` is one of them, else 0 with nothing done.
+int switchViewMode(unsigned char key, int frames);
 
 #ifdef __cplusplus
 }

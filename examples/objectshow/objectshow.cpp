@@ -89,6 +89,11 @@ static void printUsage(const char *name)
 
 static void appKey(unsigned char key, int, int)
 {
+    if (switchViewMode(key, frameCount)) {
+        frameCount = 0;
+        printModes();
+        return;
+    }
     switch (key) {
     case 0x1b:
         quitOnEscape(key, frameCount, appCleanup);
@@ -101,20 +106,12 @@ static void appKey(unsigned char key, int, int)
         printf("Enter new threshold value (current = %d): ", threshold);
         readThresholdAnswer(&threshold);
         break;
-    case 'd':
-        printFrameRate(frameCount);
-        toggleDebugView();
-        break;
     case 'z':
         mvFittingMode = mvFittingMode == 0 ? 1 : 0;
         printFrameRate(frameCount);
         break;
     case 'x':
         mvImageProcMode = mvImageProcMode == 0 ? 1 : 0;
-        printFrameRate(frameCount);
-        break;
-    case 'c':
-        cycleDrawMode();
         printFrameRate(frameCount);
         break;
     case 'm':

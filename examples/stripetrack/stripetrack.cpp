@@ -62,27 +62,17 @@ static int appInit(int, char **)
 
 static void appKey(unsigned char key, int, int)
 {
-    switch (key) {
-    case ' ':
+    if (key == ' ') {
         testMode = (testMode + 1) % 3;
         makeTestImage(testMode);
         return;
-    case 0x1b:
-        quitOnEscape(key, frameCount, appCleanup);
-        return;
-    case 'd':
-        printFrameRate(frameCount);
-        toggleDebugView();
-        break;
-    case 'c':
-        cycleDrawMode();
-        printFrameRate(frameCount);
-        break;
-    default:
+    }
+    if (switchViewMode(key, frameCount)) {
+        frameCount = 0;
+        printModes();
         return;
     }
-    frameCount = 0;
-    printModes();
+    quitOnEscape(key, frameCount, appCleanup);
 }
 
 // Shows the test image; no detection here, the debug view shows that of the
