@@ -5,8 +5,6 @@
 //                            frame_vemo.png (the first frame of the default
 //                            video) and the calibrations' dot board dot_board.png
 //   mvmakedata video <dir>   the default video: frame_0000.png, ...
-//   mvmakedata two-markers <dir>
-//                            the two-marker video (vemo and kanji side by side)
 //
 // The pattern files are written by the library's own pattern writer from a
 // rendered view of each marker, so that live markers match them the way
@@ -89,18 +87,18 @@ static int makeData(const std::string &dir)
     return writeDotBoardImage(dir) < 0 ? 1 : 0;
 }
 
-static int makeVideo(const std::string &dir, int frames, Frame (*render)(int))
+static int makeVideo(const std::string &dir)
 {
-    for (int i = 0; i < frames; i++) {
+    for (int i = 0; i < kDefaultVideoFrames; i++) {
         char name[32];
         std::snprintf(name, sizeof name, "/frame_%04d.png", i);
         std::string path = dir + name;
-        if (!writePng(render(i), path)) {
+        if (!writePng(renderDefaultVideoFrame(i), path)) {
             std::fprintf(stderr, "cannot write %s\n", path.c_str());
             return 1;
         }
     }
-    std::printf("%d frames in %s\n", frames, dir.c_str());
+    std::printf("%d frames in %s\n", kDefaultVideoFrames, dir.c_str());
     return 0;
 }
 
@@ -112,12 +110,9 @@ int main(int argc, char **argv)
         std::filesystem::create_directories(dir, ec);
         if (!ec) {
             if (mode == "data") return makeData(dir);
-            if (mode == "video")
-                return makeVideo(dir, kDefaultVideoFrames, renderDefaultVideoFrame);
-            if (mode == "two-markers")
-                return makeVideo(dir, kTwoMarkerVideoFrames, renderTwoMarkerVideoFrame);
+            if (mode == "video") return makeVideo(dir);
         }
     }
-    std::fprintf(stderr, "usage: %s data|video|two-markers <dir>\n", argv[0]);
+    std::fprintf(stderr, "usage: %s data|video <dir>\n", argv[0]);
     return 2;
 }

@@ -108,31 +108,6 @@ Frame renderDefaultVideoFrame(int i)
     return frame;
 }
 
-void twoMarkerVideoPoses(int i, double vemo[3][4], double kanji[3][4])
-{
-    const double pi = 3.14159265358979323846;
-    double t = 2.0 * pi * i / kTwoMarkerVideoFrames;
-    // Both at 400 to 460 units, far enough apart that what stands on one
-    // never covers the other.
-    facingPose(-30.0 + 15.0 * std::sin(t), 15.0 * std::cos(t), 20.0 * std::sin(t),
-               -95.0 + 15.0 * std::sin(t), 20.0 * std::cos(t), 430.0 + 30.0 * std::cos(t), vemo);
-    facingPose(-35.0 + 15.0 * std::cos(t), -15.0 * std::sin(t), -25.0 * std::cos(t),
-               95.0 + 15.0 * std::sin(t), -20.0 * std::cos(t), 430.0 - 30.0 * std::cos(t), kanji);
-}
-
-Frame renderTwoMarkerVideoFrame(int i)
-{
-    static const Picture vemo = vemoPicture();
-    static const Picture kanji = kanjiPicture();
-    Frame frame = renderVideoBackground();
-    double tv[3][4], tk[3][4];
-    twoMarkerVideoPoses(i, tv, tk);
-    renderSampleMarker(frame, vemo, tv);
-    renderSampleMarker(frame, kanji, tk);
-    addNoise(frame, 3, 4242u + static_cast<uint32_t>(i));
-    return frame;
-}
-
 Frame renderFlatMarker(const Picture &picture, int side_px)
 {
     Frame frame = makeFrame(side_px, side_px, kWhite);

@@ -1,7 +1,6 @@
 // The data that ships with the programs, made by our own renderer: the two
-// sample marker pictures, the sample camera, the default video (the vemo
-// marker moving and turning in front of the camera) and the two-marker video
-// (the vemo and the kanji marker side by side).
+// sample marker pictures, the sample camera, and the default video (the vemo
+// marker moving and turning in front of the camera).
 #ifndef MV_TESTS_SAMPLE_DATA_H
 #define MV_TESTS_SAMPLE_DATA_H
 
@@ -30,13 +29,6 @@ void defaultVideoPose(int i, double trans[3][4]);
 Frame renderDefaultVideoFrame(int i);
 // The background alone (no marker), as in every frame of the video.
 Frame renderVideoBackground();
-
-// The two-marker video: kTwoMarkerVideoFrames frames at 640x480 through the
-// sample camera, the vemo marker on the left and the kanji marker on the right
-// of the view, both of width 80, swaying and turning apart from each other.
-constexpr int kTwoMarkerVideoFrames = 90;
-void twoMarkerVideoPoses(int i, double vemo[3][4], double kanji[3][4]);
-Frame renderTwoMarkerVideoFrame(int i);
 
 // The marker as printed: side_px x side_px pixels, border and picture, no margin.
 Frame renderFlatMarker(const Picture &picture, int side_px);
