@@ -59,14 +59,24 @@ std::string ProgramTest::exe(const std::string &name)
 Program &ProgramTest::start(const std::string &name, const std::vector<std::string> &args,
                             const std::vector<std::string> &env)
 {
+    return startIn(work_, name, args, env);
+}
+
+Program &ProgramTest::startIn(const std::string &folder, const std::string &name,
+                              const std::vector<std::string> &args,
+                              const std::vector<std::string> &env)
+{
     // The programs end with exit() from a GLUT callback while the window and
     // the OpenGL driver (a module loaded at run time, whose blocks the leak
     // checker cannot name) still hold memory: that is no leak of ours.
-    // Address and undefined-behaviour checks stay on.
-    std::vector<std::string> all = {"MV_VIDEO_SOURCE=" + frames_, "DISPLAY=" + x_.display(),
-                                    "ASAN_OPTIONS=detect_leaks=0:abort_on_error=0"};
+    // Address and undefined-behaviour checks stay on; a preloaded test library
+    // may stand before the checker's runtime.
+    std::vector<std::string> all = {
+        "MV_VIDEO_SOURCE=" + frames_, "DISPLAY=" + x_.display(),
+        "ASAN_OPTIONS=detect_leaks=0:abort_on_error=0:verify_asan_link_order=0"};
     all.insert(all.end(), env.begin(), env.end());
-    program_ = std::make_unique<Program>(exe(name), work_, args, all);
+    fs::create_directories(folder);
+    program_ = std::make_unique<Program>(exe(name), folder, args, all);
     return *program_;
 }
 
@@ -94,6 +104,20 @@ void ProgramTest::expectRefusal(const MissingFile &c)
         EXPECT_EQ(std::string::npos, cam) << out;
     }
     EXPECT_FALSE(x_.waitForWindow(0.5));
+}
+
+std::string swapCounterEnv()
+{
+    return std::string("LD_PRELOAD=") + MV_SWAP_COUNTER;
+}
+
+std::vector<std::string> outputLines(const std::string &out)
+{
+    std::vector<std::string> lines;
+    size_t start = 0;
+    for (size_t end; (end = out.find('\n', start)) != std::string::npos; start = end + 1)
+        lines.push_back(out.substr(start, end - start));
+    return lines;
 }
 
 void sleepSeconds(double seconds)

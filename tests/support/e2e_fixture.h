@@ -61,6 +61,11 @@ protected:
     // environment entries ("NAME=value"), on the frames and this test's X server.
     Program &start(const std::string &name, const std::vector<std::string> &args = {},
                    const std::vector<std::string> &env = {});
+    // As start, in the folder `folder` (made when missing) instead of the working
+    // folder, for programs that open their data by another relative path.
+    Program &startIn(const std::string &folder, const std::string &name,
+                     const std::vector<std::string> &args = {},
+                     const std::vector<std::string> &env = {});
     // Waits until the program's window is on the screen; on time-out the test
     // fails with the program's output.
     bool waitForWindow(double seconds = 30.0);
@@ -80,6 +85,13 @@ private:
     int frame_count_ = 0;
     std::unique_ptr<Program> program_;
 };
+
+// The environment entry for start() that preloads the buffer-swap counter
+// (swap_counter.cpp): the program then prints "[swap]" at every buffer swap,
+// in order with its own output.
+std::string swapCounterEnv();
+// The output's lines, without their line feeds.
+std::vector<std::string> outputLines(const std::string &out);
 
 // Waits a fixed time (where there is no condition to wait for).
 void sleepSeconds(double seconds);
