@@ -1,0 +1,436 @@
+// The mode-switching sample run as a user runs it: objects from object data
+// files drawn on rendered markers, the mode keys and their printed lines, the
+// frame-rate line every 30 frames, the options and the object file rules.
+#include "e2e_fixture.h"
+#include "frame_render.h"
+#include "image_files.h"
+#include "sample_data.h"
+#include "sample_screen.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <ostream>
+#include <string>
+#include <vector>
+
+using namespace mvtest;
+namespace fs = std::filesystem;
+
+namespace {
+
+bool isRateLine(const std::string &line)
+{
+    double rate;
+    char tail[16];
+    return std::sscanf(line.c_str(), "*** %lf (frame/sec%15s", &rate, tail) == 2;
+}
+
+bool isObjectRed(const unsigned char *p)
+{
+    return p[0] > 90 && p[0] > p[1] + 50 && p[0] > p[2] + 50;
+}
+
+// Red and blue pixels inside a rectangle of the screenshot.
+struct Colours {
+    int red = 0, blue = 0;
+};
+Colours coloursIn(const Screenshot &shot, int x0, int y0, int x1, int y1)
+{
+    Colours c;
+    for (int y = y0; y < y1; y++)
+        for (int x = x0; x < x1; x++) {
+            c.red += isObjectRed(shot.at(x, y));
+            c.blue += isCubeBlue(shot.at(x, y));
+        }
+    return c;
+}
+
+// The vemo marker on the left, the kanji marker on the right of the view.
+void vemoPose(double trans[3][4])
+{
+    facingPose(-25.0, 10.0, 15.0, -105.0, 0.0, 460.0, trans);
+}
+void kanjiPose(double trans[3][4])
+{
+    facingPose(-25.0, -10.0, -20.0, 105.0, 0.0, 460.0, trans);
+}
+
+Frame sampleMarkersFrame(bool vemo, bool kanji)
+{
+    static const Picture vemo_picture = vemoPicture();
+    static const Picture kanji_picture = kanjiPicture();
+    Frame frame = plainBackground();
+    double trans[3][4];
+    vemoPose(trans);
+    if (vemo) renderSampleMarker(frame, vemo_picture, trans);
+    kanjiPose(trans);
+    if (kanji) renderSampleMarker(frame, kanji_picture, trans);
+    return frame;
+}
+
+std::string usageText(const std::string &exe)
+{
+    return "Usage: " + exe +
+           " [options]\n   Options:\n      -c <camera parameter filename>\n"
+           "      -o <object data filename>\n\n";
+}
+
+const char *const kModeLinesAtStart[] = {"FittingMode (Z): INPUT IMAGE",
+                                         "ProcMode (X)   : FULL IMAGE",
+                                         "DrawMode (C)   : GL_DRAW_PIXELS",
+                                         "TemplateMatchingMode (M)   : Color Template",
+                                         "MatchingPCAMode (P)   : Without PCA"};
+
+class Objectshow : public ProgramTest {
+protected:
+    // An object data file in the working folder.
+    std::string writeObjects(const std::string &name, const std::string &text)
+    {
+        fs::path path = fs::path(workdir()) / name;
+        fs::create_directories(path.parent_path());
+        EXPECT_TRUE(WriteBytes(path.string(), text));
+        return name;
+    }
+    // Starts objectshow with the arguments and waits for its window.
+    Program &startShowing(const std::vector<std::string> &args,
+                          const std::vector<std::string> &env = {})
+    {
+        Program &prog = start("objectshow", args, env);
+        EXPECT_TRUE(waitForWindow());
+        return prog;
+    }
+    // Screenshots of the window until `want` holds for one.
+    bool waitForScreen(bool (*want)(const Screenshot &), Screenshot &shot, double seconds = 15.0)
+    {
+        for (double waited = 0.0; waited < seconds; waited += 0.1) {
+            if (x().screenshotWindow(shot) && shot.width == 640 && shot.height == 720 && want(shot))
+                return true;
+            sleepSeconds(0.1);
+        }
+        return false;
+    }
+    int quit(Program &prog)
+    {
+        EXPECT_TRUE(x().key("Escape"));
+        prog.closeInput();
+        return prog.wait(20.0);
+    }
+};
+
+TEST_F(Objectshow, ModeKeysPrintTheirLinesInOrder)
+{
+    copyData();
+    addFrame(sampleMarkersFrame(true, true));
+    writeObjects("objects", "1\ncube\nData/patt.vemo\n80.0\n");
+    Program &prog = startShowing({"-o", "objects"});
+
+    for (const char *key : {"p", "z", "x", "c", "c", "c", "m", "q"}) {
+        ASSERT_TRUE(x().key(key));
+        sleepSeconds(0.2);
+    }
+    // The threshold prompt: a number, then the end of the input.
+    ASSERT_TRUE(x().key("t"));
+    ASSERT_TRUE(prog.waitForOutput("Enter new threshold value (current = 100): ", 10.0));
+    ASSERT_TRUE(prog.write("57 and the rest of the line\n"));
+    sleepSeconds(0.2);
+    prog.closeInput();
+    ASSERT_TRUE(x().key("t"));
+    ASSERT_TRUE(prog.waitForOutput("Enter new threshold value (current = 57): ", 10.0));
+    sleepSeconds(0.2);
+    EXPECT_EQ(0, quit(prog)) << prog.errorOutput();
+
+    // A rate line that a key prints is followed by the key's lines at once;
+    // the periodic ones stand between frames. Keep the key lines.
+    std::vector<std::string> lines = outputLines(prog.output());
+    std::vector<std::string> kept;
+    bool modes_seen = false;
+    for (size_t i = 0; i < lines.size(); i++) {
+        const std::string &l = lines[i];
+        modes_seen = modes_seen || l.rfind("FittingMode", 0) == 0;
+        if (!modes_seen) continue;
+        if (isRateLine(l)) {
+            bool last = i + 1 == lines.size();
+            bool key_follows = !last && (lines[i + 1].rfind("FittingMode", 0) == 0 ||
+                                         lines[i + 1].rfind("Enter new", 0) == 0);
+            if (last || key_follows) kept.push_back("rate");
+        } else {
+            kept.push_back(l);
+        }
+    }
+
+    std::vector<std::string> modes(std::begin(kModeLinesAtStart), std::end(kModeLinesAtStart));
+    std::vector<std::string> want;
+    auto block = [&](bool rate, int line, const char *text, const char *prompt = nullptr) {
+        if (rate) want.push_back("rate");
+        if (prompt) want.push_back(prompt);
+        if (text) modes[line] = text;
+        want.insert(want.end(), modes.begin(), modes.end());
+    };
+    block(false, 0, nullptr);                                               // start-up
+    block(false, 4, "MatchingPCAMode (P)   : With PCA");                    // p: no rate line
+    block(true, 0, "FittingMode (Z): COMPENSATED IMAGE");                   // z
+    block(true, 1, "ProcMode (X)   : HALF IMAGE");                          // x
+    block(true, 2, "DrawMode (C)   : TEXTURE MAPPING (FULL RESOLUTION)");   // c
+    block(true, 2, "DrawMode (C)   : TEXTURE MAPPING (HALF RESOLUTION)");   // c
+    block(true, 2, "DrawMode (C)   : GL_DRAW_PIXELS");                      // c
+    block(true, 3, "TemplateMatchingMode (M)   : BW Template");             // m ('q': nothing)
+    block(true, 0, nullptr, "Enter new threshold value (current = 100): "); // t
+    block(true, 0, nullptr, "Enter new threshold value (current = 57): ");  // t at end of input
+    want.push_back("rate");                                                 // Escape
+    EXPECT_EQ(want, kept) << prog.output();
+}
+
+TEST_F(Objectshow, RatePrintedEveryThirtyFramesAndUnknownTypesEveryFrameTheyAreFound)
+{
+    copyData();
+    addFrame(sampleMarkersFrame(true, true));
+    writeObjects("objects", "2\npyramid\nData/patt.vemo\n80.0\nCube\nData/patt.kanji\n80.0\n");
+    Program &prog = startShowing({"-o", "objects"}, {swapCounterEnv()});
+    sleepSeconds(2.0);
+    Screenshot shot;
+    ASSERT_TRUE(x().screenshotWindow(shot));
+    EXPECT_EQ(0, quit(prog)) << prog.errorOutput();
+
+    // Neither the unknown type nor "Cube" (types are compared exactly) is drawn.
+    Colours c = coloursIn(shot, 0, 0, 640, 480);
+    EXPECT_EQ(0, c.red);
+    EXPECT_EQ(0, c.blue);
+
+    // One buffer swap per frame (two at the window's start): the first rate
+    // line comes in the 30th frame, before its swap, the next ones 30 frames
+    // apart; every frame reports both unknown objects once.
+    std::vector<int> swaps_before;
+    int swaps = 0, frames_checked = 0;
+    int unknown_in_frame = 0;
+    std::vector<std::string> lines = outputLines(prog.output());
+    for (size_t i = 0; i < lines.size(); i++) {
+        const std::string &l = lines[i];
+        if (l == "unknown object type!!") unknown_in_frame++;
+        if (isRateLine(l) && i + 1 < lines.size()) {
+            swaps_before.push_back(swaps);
+            swaps = 0;
+        }
+        if (l == "[swap]") {
+            swaps++;
+            if (frames_checked++ >= 2) { EXPECT_EQ(2, unknown_in_frame) << "line " << i; }
+            unknown_in_frame = 0;
+        }
+    }
+    ASSERT_GE(swaps_before.size(), 2u) << prog.output().substr(0, 3000);
+    EXPECT_EQ(31, swaps_before[0]);
+    for (size_t i = 1; i < swaps_before.size(); i++) EXPECT_EQ(30, swaps_before[i]) << i;
+}
+
+struct QuietRun {
+    const char *name;
+    const char *objects;
+};
+
+void PrintTo(const QuietRun &r, std::ostream *os)
+{
+    *os << r.name;
+}
+
+class OnlyTheCameraImage : public Objectshow, public ::testing::WithParamInterface<QuietRun> {};
+
+TEST_P(OnlyTheCameraImage, IsShownAndNothingReported)
+{
+    copyData();
+    addFrame(sampleMarkersFrame(true, false));
+    writeObjects("objects", GetParam().objects);
+    Program &prog = startShowing({"-o", "objects"});
+    sleepSeconds(1.5);
+    Screenshot shot;
+    ASSERT_TRUE(x().screenshotWindow(shot));
+    EXPECT_EQ(0, quit(prog)) << prog.errorOutput();
+    Colours c = coloursIn(shot, 0, 0, 640, 480);
+    EXPECT_EQ(0, c.red);
+    EXPECT_EQ(0, c.blue);
+    // The background is the camera image.
+    const unsigned char *p = shot.at(320, 400);
+    EXPECT_NEAR(212, p[0], 12);
+    EXPECT_NEAR(200, p[2], 12);
+    EXPECT_EQ(std::string::npos, prog.output().find("unknown object type!!")) << prog.output();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Objects, OnlyTheCameraImage,
+    ::testing::Values(QuietRun{"NoObjects", "# none\n0\n"},
+                      QuietRun{"MarkerNotInView", "1\ncube\nData/patt.kanji\n80\n"},
+                      QuietRun{"UnknownTypeNotInView", "1\npyramid\nData/patt.kanji\n80\n"}),
+    [](const ::testing::TestParamInfo<QuietRun> &info) { return std::string(info.param.name); });
+
+TEST_F(Objectshow, DebugViewShowsTheFrameAndTheBinarisedImageWithIdentifiedMarkers)
+{
+    copyData();
+    // A third marker whose pattern is not loaded: found as a square, not identified.
+    Frame frame = sampleMarkersFrame(true, true);
+    Picture other = randomBlockPicture(77u);
+    double trans[3][4];
+    facingPose(0.0, 0.0, 0.0, 0.0, -110.0, 520.0, trans);
+    MarkerCorners unknown = renderSampleMarker(frame, other, trans);
+    addFrame(frame);
+    writeObjects("objects", "2\ncube\nData/patt.vemo\n80\nsphere\nData/patt.kanji\n80\n");
+    Program &prog = startShowing({"-o", "objects"});
+
+    Screenshot shot;
+    ASSERT_TRUE(x().key("d"));
+    ASSERT_TRUE(waitForScreen(
+        [](const Screenshot &s) { return coloursIn(s, 320, 480, 640, 720).red > 100; }, shot));
+    // Sub-window (1, 1): the frame at half size; (2, 1): the binarised frame,
+    // dark as white, with the two identified markers outlined in red.
+    const unsigned char *paper = shot.at(160, 700);
+    EXPECT_NEAR(212, paper[0], 20);
+    EXPECT_LT(shot.at(480, 700)[0], 20) << "light paper binarises to black";
+    double vt[3][4], kt[3][4];
+    vemoPose(vt);
+    kanjiPose(kt);
+    for (auto *t : {vt, kt}) {
+        Point2 c = projectObserved(sampleCamera(), t, 0.0, 0.0);
+        int x0 = 320 + int(c.x / 2) - 45, y0 = 480 + int(c.y / 2) - 45;
+        EXPECT_GT(coloursIn(shot, x0, y0, x0 + 90, y0 + 90).red, 60) << c.x << ", " << c.y;
+    }
+    int ux = 320 + int(unknown.center_observed.x / 2),
+        uy = 480 + int(unknown.center_observed.y / 2);
+    EXPECT_EQ(0, coloursIn(shot, ux - 40, uy - 40, ux + 40, std::min(uy + 40, 720)).red);
+    EXPECT_EQ(0, coloursIn(shot, 0, 480, 320, 720).red);
+
+    // Off again: the sub-windows are cleared.
+    ASSERT_TRUE(x().key("d"));
+    EXPECT_TRUE(waitForScreen(
+        [](const Screenshot &s) {
+            const unsigned char *a = s.at(160, 700), *b = s.at(480, 600);
+            return a[0] + a[1] + a[2] + b[0] + b[1] + b[2] == 0;
+        },
+        shot));
+    EXPECT_EQ(0, quit(prog)) << prog.errorOutput();
+
+    // Each 'd' prints the rate line, then the five mode lines.
+    std::string out = prog.output();
+    std::vector<std::string> lines = outputLines(out);
+    int key_blocks = 0;
+    for (size_t i = 0; i + 1 < lines.size(); i++)
+        key_blocks += isRateLine(lines[i]) && lines[i + 1] == kModeLinesAtStart[0];
+    EXPECT_EQ(2, key_blocks) << out;
+}
+
+TEST_F(Objectshow, OptionsNameTheCameraAndObjectFilesTheLastOneCounting)
+{
+    // Nothing under the default names.
+    fs::create_directories(fs::path(workdir()) / "cams");
+    fs::copy_file(fs::path(MV_SOURCE_DIR) / "bin" / "Data" / "camera_para.dat",
+                  fs::path(workdir()) / "cams" / "my camera.dat");
+    addFrame(sampleMarkersFrame(true, true));
+    std::string vemo = (fs::path(MV_SOURCE_DIR) / "bin" / "Data" / "patt.vemo").string();
+    writeObjects("lists/objects", "1\ncube\n" + vemo + "\n80\n");
+    Program &prog =
+        startShowing({"-o", "no such list", "-c", "cams/my camera.dat", "-o", "lists/objects"});
+    Screenshot shot;
+    EXPECT_TRUE(
+        waitForScreen([](const Screenshot &s) { return coloursIn(s, 0, 0, 320, 480).blue > 1000; },
+                      shot))
+        << "the cube on the vemo marker";
+    EXPECT_EQ(0, quit(prog)) << prog.errorOutput();
+    std::string out = prog.output();
+    EXPECT_EQ(0u, out.find("No.1:                 cube\n")) << out;
+    EXPECT_NE(std::string::npos, out.find("Image size (x,y) = (640,480)\n")) << out;
+}
+
+struct Refused {
+    const char *name;
+    std::vector<std::string> args;
+};
+
+void PrintTo(const Refused &r, std::ostream *os)
+{
+    *os << r.name;
+}
+
+class UsageRefusal : public Objectshow, public ::testing::WithParamInterface<Refused> {};
+
+TEST_P(UsageRefusal, PrintsTheUsageAndEndsBeforeAnythingElse)
+{
+    copyData();
+    Program &prog = start("objectshow", GetParam().args);
+    EXPECT_EQ(0, prog.wait(30.0));
+    EXPECT_EQ(usageText(exe("objectshow")), prog.output());
+    EXPECT_FALSE(x().waitForWindow(0.3));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Options, UsageRefusal,
+    ::testing::Values(Refused{"UnknownOption", {"-x"}}, Refused{"PlainArgument", {"objects"}},
+                      Refused{"ObjectFileMissing", {"-o"}}, Refused{"CameraFileMissing", {"-c"}},
+                      Refused{"ValueLooksLikeAnOption", {"-o", "-c", "Data/camera_para.dat"}},
+                      Refused{"LaterArgumentUnknown", {"-c", "Data/camera_para.dat", "-v"}},
+                      // The names are kept in 256-byte buffers: 255 characters at most.
+                      Refused{"ObjectFileNameTooLong", {"-o", std::string(256, 'o')}},
+                      Refused{"CameraFileNameTooLong", {"-c", "Data/" + std::string(251, 'c')}}),
+    [](const ::testing::TestParamInfo<Refused> &info) { return std::string(info.param.name); });
+
+struct BadStart {
+    const char *name;
+    std::vector<std::string> args;
+    std::string objects;              // written to "objects" when not empty
+    std::vector<std::string> printed; // printed in this order
+    bool capture_opened;
+};
+
+void PrintTo(const BadStart &r, std::ostream *os)
+{
+    *os << r.name;
+}
+
+class BadStartData : public Objectshow, public ::testing::WithParamInterface<BadStart> {};
+
+TEST_P(BadStartData, EndsWithoutAWindow)
+{
+    const BadStart &c = GetParam();
+    copyData({"object_data"});
+    addFrame(sampleMarkersFrame(true, true));
+    if (!c.objects.empty()) writeObjects("objects", c.objects);
+    Program &prog = start("objectshow", c.args);
+    EXPECT_EQ(0, prog.wait(30.0));
+    std::string out = prog.output();
+    size_t pos = 0;
+    for (const std::string &text : c.printed) {
+        pos = out.find(text, pos);
+        ASSERT_NE(std::string::npos, pos) << text << " in\n" << out;
+    }
+    if (!c.capture_opened) {
+        EXPECT_EQ(std::string::npos, out.find("Image size")) << out;
+        EXPECT_EQ(std::string::npos, out.find("Size = ")) << out;
+    }
+    EXPECT_FALSE(x().waitForWindow(0.3));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    ObjectFile, BadStartData,
+    ::testing::Values(
+        // Without Data/object_data and without -o.
+        BadStart{"DefaultObjectFileMissing", {}, "", {}, false},
+        BadStart{"CountLargerThanListed",
+                 {"-o", "objects"},
+                 "3\ncube\nData/patt.vemo\n80\nsphere\nData/patt.kanji\n80\n",
+                 {"No.1:                 cube\n", "No.2:               sphere\n"},
+                 false},
+        BadStart{"NegativeCount", {"-o", "objects"}, "-2\ncube\nData/patt.vemo\n80\n", {}, false},
+        BadStart{"WidthMissing", {"-o", "objects"}, "1\ncube\nData/patt.vemo\n\n", {}, false},
+        BadStart{"PatternMissing",
+                 {"-o", "objects"},
+                 "1\ncube\nData/patt.none\n80\n",
+                 {"\"Data/patt.none\" not found!!\n"},
+                 false},
+        // The object file is read before the camera: its objects are listed,
+        // then capture opens and the camera file fails to load.
+        BadStart{"CameraFileMissing",
+                 {"-o", "objects", "-c", "Data/no_camera.dat"},
+                 "1\ncube\nData/patt.vemo\n80\n",
+                 {"No.1:                 cube\n", "Image size (x,y) = (640,480)\n",
+                  "Camera parameter load error !!\n"},
+                 true}),
+    [](const ::testing::TestParamInfo<BadStart> &info) { return std::string(info.param.name); });
+
+} // namespace
