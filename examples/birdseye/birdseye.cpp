@@ -8,6 +8,7 @@
 #include "capture_setup.h"
 #include "frame_start.h"
 #include "marker_choice.h"
+#include "mode_switch.h"
 #include "outside_view.h"
 #include "threshold_input.h"
 
@@ -87,15 +88,7 @@ static void appKey(unsigned char key, int, int)
         readThresholdAnswer(&threshold);
         break;
     case 'd':
-        mvDebug = 1 - mvDebug;
-        if (mvDebug == 0) {
-            // Both buffers lose the last debug image.
-            glClearColor(0.0f, 0.0f, 0.0f, 0.0f);
-            glClear(GL_COLOR_BUFFER_BIT);
-            mvgSwapBuffers();
-            glClear(GL_COLOR_BUFFER_BIT);
-            mvgSwapBuffers();
-        }
+        toggleDebugView();
         break;
     case 'o':
         outputMode = (outputMode + 1) % 2;

@@ -20,13 +20,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-bool isRateLine(const std::string &line)
-{
-    double rate;
-    char tail[16];
-    return std::sscanf(line.c_str(), "*** %lf (frame/sec%15s", &rate, tail) == 2;
-}
-
 bool isObjectRed(const unsigned char *p)
 {
     return p[0] > 90 && p[0] > p[1] + 50 && p[0] > p[2] + 50;
@@ -101,15 +94,29 @@ protected:
         EXPECT_TRUE(waitForWindow());
         return prog;
     }
-    // Screenshots of the window until `want` holds for one.
-    bool waitForScreen(bool (*want)(const Screenshot &), Screenshot &shot, double seconds = 15.0)
+    // Screenshots of the whole window until `want` holds for one.
+    bool waitForWindowScreen(bool (*want)(const Screenshot &), Screenshot &shot)
     {
-        for (double waited = 0.0; waited < seconds; waited += 0.1) {
-            if (x().screenshotWindow(shot) && shot.width == 640 && shot.height == 720 && want(shot))
-                return true;
-            sleepSeconds(0.1);
-        }
-        return false;
+        return waitForScreen(
+            [want](const Screenshot &s) { return s.width == 640 && s.height == 720 && want(s); },
+            shot);
+    }
+    // Runs objectshow for a while, captures its window and ends it with Escape.
+    Program &runAndCapture(const std::vector<std::string> &args,
+                           const std::vector<std::string> &env, Screenshot &shot)
+    {
+        Program &prog = startShowing(args, env);
+        sleepSeconds(2.0);
+        EXPECT_TRUE(x().screenshotWindow(shot));
+        EXPECT_EQ(0, quit(prog)) << prog.errorOutput();
+        return prog;
+    }
+    static void expectNoObjectIn(const Screenshot &shot)
+    {
+        ASSERT_EQ(720, shot.height);
+        Colours c = coloursIn(shot, 0, 0, 640, 480);
+        EXPECT_EQ(0, c.red);
+        EXPECT_EQ(0, c.blue);
     }
     int quit(Program &prog)
     {
@@ -187,16 +194,10 @@ TEST_F(Objectshow, RatePrintedEveryThirtyFramesAndUnknownTypesEveryFrameTheyAreF
     copyData();
     addFrame(sampleMarkersFrame(true, true));
     writeObjects("objects", "2\npyramid\nData/patt.vemo\n80.0\nCube\nData/patt.kanji\n80.0\n");
-    Program &prog = startShowing({"-o", "objects"}, {swapCounterEnv()});
-    sleepSeconds(2.0);
     Screenshot shot;
-    ASSERT_TRUE(x().screenshotWindow(shot));
-    EXPECT_EQ(0, quit(prog)) << prog.errorOutput();
-
+    Program &prog = runAndCapture({"-o", "objects"}, {swapCounterEnv()}, shot);
     // Neither the unknown type nor "Cube" (types are compared exactly) is drawn.
-    Colours c = coloursIn(shot, 0, 0, 640, 480);
-    EXPECT_EQ(0, c.red);
-    EXPECT_EQ(0, c.blue);
+    expectNoObjectIn(shot);
 
     // One buffer swap per frame (two at the window's start): the first rate
     // line comes in the 30th frame, before its swap, the next ones 30 frames
@@ -240,14 +241,9 @@ TEST_P(OnlyTheCameraImage, IsShownAndNothingReported)
     copyData();
     addFrame(sampleMarkersFrame(true, false));
     writeObjects("objects", GetParam().objects);
-    Program &prog = startShowing({"-o", "objects"});
-    sleepSeconds(1.5);
     Screenshot shot;
-    ASSERT_TRUE(x().screenshotWindow(shot));
-    EXPECT_EQ(0, quit(prog)) << prog.errorOutput();
-    Colours c = coloursIn(shot, 0, 0, 640, 480);
-    EXPECT_EQ(0, c.red);
-    EXPECT_EQ(0, c.blue);
+    Program &prog = runAndCapture({"-o", "objects"}, {}, shot);
+    expectNoObjectIn(shot);
     // The background is the camera image.
     const unsigned char *p = shot.at(320, 400);
     EXPECT_NEAR(212, p[0], 12);
@@ -277,7 +273,7 @@ TEST_F(Objectshow, DebugViewShowsTheFrameAndTheBinarisedImageWithIdentifiedMarke
 
     Screenshot shot;
     ASSERT_TRUE(x().key("d"));
-    ASSERT_TRUE(waitForScreen(
+    ASSERT_TRUE(waitForWindowScreen(
         [](const Screenshot &s) { return coloursIn(s, 320, 480, 640, 720).red > 100; }, shot));
     // Sub-window (1, 1): the frame at half size; (2, 1): the binarised frame,
     // dark as white, with the two identified markers outlined in red.
@@ -299,7 +295,7 @@ TEST_F(Objectshow, DebugViewShowsTheFrameAndTheBinarisedImageWithIdentifiedMarke
 
     // Off again: the sub-windows are cleared.
     ASSERT_TRUE(x().key("d"));
-    EXPECT_TRUE(waitForScreen(
+    EXPECT_TRUE(waitForWindowScreen(
         [](const Screenshot &s) {
             const unsigned char *a = s.at(160, 700), *b = s.at(480, 600);
             return a[0] + a[1] + a[2] + b[0] + b[1] + b[2] == 0;
@@ -328,9 +324,8 @@ TEST_F(Objectshow, OptionsNameTheCameraAndObjectFilesTheLastOneCounting)
     Program &prog =
         startShowing({"-o", "no such list", "-c", "cams/my camera.dat", "-o", "lists/objects"});
     Screenshot shot;
-    EXPECT_TRUE(
-        waitForScreen([](const Screenshot &s) { return coloursIn(s, 0, 0, 320, 480).blue > 1000; },
-                      shot))
+    EXPECT_TRUE(waitForWindowScreen(
+        [](const Screenshot &s) { return coloursIn(s, 0, 0, 320, 480).blue > 1000; }, shot))
         << "the cube on the vemo marker";
     EXPECT_EQ(0, quit(prog)) << prog.errorOutput();
     std::string out = prog.output();

@@ -9,10 +9,8 @@
 
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <cstdio>
 #include <filesystem>
-#include <functional>
 #include <string>
 #include <vector>
 
@@ -20,13 +18,6 @@ using namespace mvtest;
 namespace fs = std::filesystem;
 
 namespace {
-
-bool isRateLine(const std::string &line)
-{
-    double rate;
-    char tail[16];
-    return std::sscanf(line.c_str(), "*** %lf (frame/sec%15s", &rate, tail) == 2;
-}
 
 // What a part of the window shows.
 struct Area {
@@ -93,17 +84,12 @@ bool showsGridCells(const Area &a)
 
 class Stripetrack : public ProgramTest {
 protected:
-    // Screenshots until `want` holds for one; false after the time-out.
-    bool waitForScreen(const std::function<bool(const Screenshot &)> &want, Screenshot &shot,
-                       double seconds = 15.0)
+    // Screenshots of the whole window until `want` holds for one.
+    bool waitForWindowScreen(bool (*want)(const Screenshot &), Screenshot &shot)
     {
-        auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
-        do {
-            if (x().screenshotWindow(shot) && shot.width == 640 && shot.height == 720 && want(shot))
-                return true;
-            sleepSeconds(0.1);
-        } while (std::chrono::steady_clock::now() < end);
-        return false;
+        return waitForScreen(
+            [want](const Screenshot &s) { return s.width == 640 && s.height == 720 && want(s); },
+            shot);
     }
     // The layout the README gives: started from <build>/<config>/bin, with
     // <build>/bin/Data holding the camera file (none when `camera` is null).
@@ -135,7 +121,8 @@ TEST_F(Stripetrack, SpaceStepsThroughTheImagesAndEachIsDetectedOnce)
     Screenshot shot;
 
     // The rows image, no debug view: the sub-windows stay black.
-    ASSERT_TRUE(waitForScreen([](const Screenshot &s) { return showsRows(mainArea(s)); }, shot))
+    ASSERT_TRUE(
+        waitForWindowScreen([](const Screenshot &s) { return showsRows(mainArea(s)); }, shot))
         << "main area: down " << mainArea(shot).down << " across " << mainArea(shot).across;
     EXPECT_TRUE(isBlack(frameView(shot)));
     EXPECT_TRUE(isBlack(binarisedView(shot)));
@@ -143,18 +130,19 @@ TEST_F(Stripetrack, SpaceStepsThroughTheImagesAndEachIsDetectedOnce)
     // Debug view on: the image at half size, and its binarised image, in
     // which nothing is dark: every second row and column is read, all light.
     ASSERT_TRUE(x().key("d"));
-    ASSERT_TRUE(waitForScreen([](const Screenshot &s) { return !isBlack(frameView(s)); }, shot));
+    ASSERT_TRUE(
+        waitForWindowScreen([](const Screenshot &s) { return !isBlack(frameView(s)); }, shot));
     EXPECT_TRUE(showsRows(mainArea(shot)));
     EXPECT_TRUE(isBlack(binarisedView(shot)));
 
     ASSERT_TRUE(x().key("space"));
-    EXPECT_TRUE(waitForScreen(
+    EXPECT_TRUE(waitForWindowScreen(
         [](const Screenshot &s) { return showsColumns(mainArea(s)) && isBlack(binarisedView(s)); },
         shot))
         << "columns expected";
 
     ASSERT_TRUE(x().key("space"));
-    EXPECT_TRUE(waitForScreen(
+    EXPECT_TRUE(waitForWindowScreen(
         [](const Screenshot &s) {
             return showsGrid(mainArea(s)) && showsGridCells(binarisedView(s));
         },
@@ -171,14 +159,14 @@ TEST_F(Stripetrack, SpaceStepsThroughTheImagesAndEachIsDetectedOnce)
 
     // Back to the rows: detected again, nothing dark in the binarised image.
     ASSERT_TRUE(x().key("space"));
-    EXPECT_TRUE(waitForScreen(
+    EXPECT_TRUE(waitForWindowScreen(
         [](const Screenshot &s) { return showsRows(mainArea(s)) && isBlack(binarisedView(s)); },
         shot))
         << "rows expected again";
 
     // Debug view off: both buffers cleared, the sub-windows black again.
     ASSERT_TRUE(x().key("d"));
-    EXPECT_TRUE(waitForScreen(
+    EXPECT_TRUE(waitForWindowScreen(
         [](const Screenshot &s) {
             return isBlack(frameView(s)) && isBlack(binarisedView(s)) && showsRows(mainArea(s));
         },

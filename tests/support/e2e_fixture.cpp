@@ -88,6 +88,17 @@ bool ProgramTest::waitForWindow(double seconds)
     return false;
 }
 
+bool ProgramTest::waitForScreen(const std::function<bool(const Screenshot &)> &want,
+                                Screenshot &shot, double seconds)
+{
+    auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+    do {
+        if (x_.screenshotWindow(shot) && want(shot)) return true;
+        sleepSeconds(0.1);
+    } while (std::chrono::steady_clock::now() < end);
+    return false;
+}
+
 void ProgramTest::expectRefusal(const MissingFile &c)
 {
     copyData({c.omit});
@@ -131,6 +142,14 @@ std::string missingFileName(const ::testing::TestParamInfo<MissingFile> &info)
     for (char &ch : name)
         if (!std::isalnum((unsigned char)ch)) ch = '_';
     return name;
+}
+
+bool isRateLine(const std::string &line)
+{
+    double rate;
+    char tail[16];
+    return std::sscanf(line.c_str(), "*** %lf (frame/sec%15s", &rate, tail) == 2 &&
+           std::string(tail) == ")";
 }
 
 double frameRateIn(const std::string &out)

@@ -26,6 +26,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -69,6 +70,10 @@ protected:
     // Waits until the program's window is on the screen; on time-out the test
     // fails with the program's output.
     bool waitForWindow(double seconds = 30.0);
+    // Takes screenshots of the window into `shot` until `want` holds for one;
+    // false after the time-out (`shot` then holds the last one taken).
+    bool waitForScreen(const std::function<bool(const Screenshot &)> &want, Screenshot &shot,
+                       double seconds = 15.0);
     // Starts the program with Data/ lacking c.omit (and the frames added so far)
     // and checks what it prints (see MissingFile).
     void expectRefusal(const MissingFile &c);
@@ -96,6 +101,8 @@ std::vector<std::string> outputLines(const std::string &out);
 // Waits a fixed time (where there is no condition to wait for).
 void sleepSeconds(double seconds);
 
+// True for a frame-rate line ("*** 29.3 (frame/sec)").
+bool isRateLine(const std::string &line);
 // The rate of the first rate line the program printed ("*** 29.3 (frame/sec)"),
 // -1 when there is none.
 double frameRateIn(const std::string &out);
