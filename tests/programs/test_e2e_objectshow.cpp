@@ -1,9 +1,11 @@
 // The mode-switching sample run as a user runs it: objects from object data
 // files drawn on rendered markers, the mode keys and their printed lines, the
-// frame-rate line every 30 frames, the options and the object file rules.
+// frame-rate line every 30 frames, the options and the object file rules. The
+// traced build shows which frames and keys it handled between its lines.
 #include "e2e_fixture.h"
 #include "frame_render.h"
 #include "image_files.h"
+#include "program_trace.h"
 #include "sample_data.h"
 #include "sample_screen.h"
 
@@ -86,27 +88,34 @@ protected:
         EXPECT_TRUE(WriteBytes(path.string(), text));
         return name;
     }
-    // Starts objectshow with the arguments and waits for its window.
-    Program &startShowing(const std::vector<std::string> &args,
-                          const std::vector<std::string> &env = {})
+    // Starts the traced objectshow with the arguments and waits for its window.
+    Program &startShowing(const std::vector<std::string> &args)
     {
-        Program &prog = start("objectshow", args, env);
+        Program &prog = startTraced("objectshow", args);
         EXPECT_TRUE(waitForWindow());
         return prog;
     }
     // Screenshots of the whole window until `want` holds for one.
     bool waitForWindowScreen(bool (*want)(const Screenshot &), Screenshot &shot)
     {
-        return waitForScreen(
-            [want](const Screenshot &s) { return s.width == 640 && s.height == 720 && want(s); },
-            shot);
+        return waitForScreen(shot, [want](const Screenshot &s) {
+            return s.width == 640 && s.height == 720 && want(s);
+        });
     }
-    // Runs objectshow for a while, captures its window and ends it with Escape.
-    Program &runAndCapture(const std::vector<std::string> &args,
-                           const std::vector<std::string> &env, Screenshot &shot)
+    // Waits until the program has handled `frames` frames.
+    bool waitForFrames(Program &prog, int frames)
     {
-        Program &prog = startShowing(args, env);
-        sleepSeconds(2.0);
+        return prog.waitForOutputWhere(
+            [frames](const std::string &out) {
+                return countTrace(readTrace(out), TraceEvent::Frame) >= frames;
+            },
+            60.0);
+    }
+    // Runs objectshow for some frames, captures its window and ends it.
+    Program &runAndCapture(const std::vector<std::string> &args, Screenshot &shot, int frames)
+    {
+        Program &prog = startShowing(args);
+        EXPECT_TRUE(waitForFrames(prog, frames)) << prog.output();
         EXPECT_TRUE(x().screenshotWindow(shot));
         EXPECT_EQ(0, quit(prog)) << prog.errorOutput();
         return prog;
@@ -133,60 +142,51 @@ TEST_F(Objectshow, ModeKeysPrintTheirLinesInOrder)
     writeObjects("objects", "1\ncube\nData/patt.vemo\n80.0\n");
     Program &prog = startShowing({"-o", "objects"});
 
-    for (const char *key : {"p", "z", "x", "c", "c", "c", "m", "q"}) {
-        ASSERT_TRUE(x().key(key));
-        sleepSeconds(0.2);
-    }
-    // The threshold prompt: a number, then the end of the input.
+    const char *keys[] = {"p", "z", "x", "c", "c", "c", "m", "q"};
+    for (const char *key : keys) ASSERT_TRUE(typeKey(key)) << key << "\n" << prog.output();
+    // The threshold prompt: a number with more on its line, then the end of
+    // the input, which neither hangs nor changes the threshold.
     ASSERT_TRUE(x().key("t"));
-    ASSERT_TRUE(prog.waitForOutput("Enter new threshold value (current = 100): ", 10.0));
+    ASSERT_TRUE(prog.waitForOutput("Enter new threshold value (current = 100): ", 30.0));
     ASSERT_TRUE(prog.write("57 and the rest of the line\n"));
-    sleepSeconds(0.2);
     prog.closeInput();
-    ASSERT_TRUE(x().key("t"));
-    ASSERT_TRUE(prog.waitForOutput("Enter new threshold value (current = 57): ", 10.0));
-    sleepSeconds(0.2);
+    ASSERT_TRUE(typeKey("t"));
+    ASSERT_TRUE(typeKey("t"));
     EXPECT_EQ(0, quit(prog)) << prog.errorOutput();
 
-    // A rate line that a key prints is followed by the key's lines at once;
-    // the periodic ones stand between frames. Keep the key lines.
-    std::vector<std::string> lines = outputLines(prog.output());
-    std::vector<std::string> kept;
-    bool modes_seen = false;
-    for (size_t i = 0; i < lines.size(); i++) {
-        const std::string &l = lines[i];
-        modes_seen = modes_seen || l.rfind("FittingMode", 0) == 0;
-        if (!modes_seen) continue;
-        if (isRateLine(l)) {
-            bool last = i + 1 == lines.size();
-            bool key_follows = !last && (lines[i + 1].rfind("FittingMode", 0) == 0 ||
-                                         lines[i + 1].rfind("Enter new", 0) == 0);
-            if (last || key_follows) kept.push_back("rate");
-        } else {
-            kept.push_back(l);
-        }
-    }
-
+    std::vector<KeyAnswer> answers = keyAnswers(readTrace(prog.output()));
+    ASSERT_EQ(12u, answers.size()) << prog.output();
     std::vector<std::string> modes(std::begin(kModeLinesAtStart), std::end(kModeLinesAtStart));
-    std::vector<std::string> want;
-    auto block = [&](bool rate, int line, const char *text, const char *prompt = nullptr) {
+    size_t k = 0;
+    // Each key: its lines, then the five mode lines with the one it changed.
+    auto expectAnswer = [&](bool rate, const char *prompt, int line, const char *text) {
+        SCOPED_TRACE(std::string("key ") + char(answers[k].key));
+        if (text) modes[line] = text;
+        std::vector<std::string> want;
         if (rate) want.push_back("rate");
         if (prompt) want.push_back(prompt);
-        if (text) modes[line] = text;
         want.insert(want.end(), modes.begin(), modes.end());
+        std::vector<std::string> got = answers[k++].lines;
+        if (rate && !got.empty() && isRateLine(got[0])) got[0] = "rate";
+        EXPECT_EQ(want, got);
     };
-    block(false, 0, nullptr);                                               // start-up
-    block(false, 4, "MatchingPCAMode (P)   : With PCA");                    // p: no rate line
-    block(true, 0, "FittingMode (Z): COMPENSATED IMAGE");                   // z
-    block(true, 1, "ProcMode (X)   : HALF IMAGE");                          // x
-    block(true, 2, "DrawMode (C)   : TEXTURE MAPPING (FULL RESOLUTION)");   // c
-    block(true, 2, "DrawMode (C)   : TEXTURE MAPPING (HALF RESOLUTION)");   // c
-    block(true, 2, "DrawMode (C)   : GL_DRAW_PIXELS");                      // c
-    block(true, 3, "TemplateMatchingMode (M)   : BW Template");             // m ('q': nothing)
-    block(true, 0, nullptr, "Enter new threshold value (current = 100): "); // t
-    block(true, 0, nullptr, "Enter new threshold value (current = 57): ");  // t at end of input
-    want.push_back("rate");                                                 // Escape
-    EXPECT_EQ(want, kept) << prog.output();
+    expectAnswer(false, nullptr, 4, "MatchingPCAMode (P)   : With PCA"); // p: no rate line
+    expectAnswer(true, nullptr, 0, "FittingMode (Z): COMPENSATED IMAGE");
+    expectAnswer(true, nullptr, 1, "ProcMode (X)   : HALF IMAGE");
+    expectAnswer(true, nullptr, 2, "DrawMode (C)   : TEXTURE MAPPING (FULL RESOLUTION)");
+    expectAnswer(true, nullptr, 2, "DrawMode (C)   : TEXTURE MAPPING (HALF RESOLUTION)");
+    expectAnswer(true, nullptr, 2, "DrawMode (C)   : GL_DRAW_PIXELS");
+    expectAnswer(true, nullptr, 3, "TemplateMatchingMode (M)   : BW Template");
+    EXPECT_TRUE(answers[k++].lines.empty()) << "'q' is no key of objectshow";
+    expectAnswer(true, "Enter new threshold value (current = 100): ", 0, nullptr);
+    expectAnswer(true, "Enter new threshold value (current = 57): ", 0, nullptr);
+    expectAnswer(true, "Enter new threshold value (current = 57): ", 0, nullptr);
+    ASSERT_EQ(1u, answers[k].lines.size()) << "Escape";
+    EXPECT_TRUE(isRateLine(answers[k].lines[0]));
+    // The start-up printed the five lines in their first state.
+    std::string start;
+    for (const char *l : kModeLinesAtStart) start += std::string(l) + "\n";
+    EXPECT_NE(std::string::npos, prog.output().find("--\n" + start)) << prog.output();
 }
 
 TEST_F(Objectshow, RatePrintedEveryThirtyFramesAndUnknownTypesEveryFrameTheyAreFound)
@@ -195,33 +195,29 @@ TEST_F(Objectshow, RatePrintedEveryThirtyFramesAndUnknownTypesEveryFrameTheyAreF
     addFrame(sampleMarkersFrame(true, true));
     writeObjects("objects", "2\npyramid\nData/patt.vemo\n80.0\nCube\nData/patt.kanji\n80.0\n");
     Screenshot shot;
-    Program &prog = runAndCapture({"-o", "objects"}, {swapCounterEnv()}, shot);
+    Program &prog = runAndCapture({"-o", "objects"}, shot, 100);
     // Neither the unknown type nor "Cube" (types are compared exactly) is drawn.
     expectNoObjectIn(shot);
 
-    // One buffer swap per frame (two at the window's start): the first rate
-    // line comes in the 30th frame, before its swap, the next ones 30 frames
-    // apart; every frame reports both unknown objects once.
-    std::vector<int> swaps_before;
-    int swaps = 0, frames_checked = 0;
-    int unknown_in_frame = 0;
-    std::vector<std::string> lines = outputLines(prog.output());
-    for (size_t i = 0; i < lines.size(); i++) {
-        const std::string &l = lines[i];
-        if (l == "unknown object type!!") unknown_in_frame++;
-        if (isRateLine(l) && i + 1 < lines.size()) {
-            swaps_before.push_back(swaps);
-            swaps = 0;
+    // The rate line comes in the 30th frame, after its drawing, and every 30
+    // frames after that; every frame reports both unknown objects once.
+    std::vector<int> frames_before;
+    int frames = 0, unknown = 0;
+    for (const TraceEvent &e : readTrace(prog.output())) {
+        if (e.kind == TraceEvent::Key) break; // Escape
+        if (e.kind == TraceEvent::Frame) {
+            if (frames > 0 || !frames_before.empty()) { EXPECT_EQ(2, unknown); }
+            frames++;
+            unknown = 0;
         }
-        if (l == "[swap]") {
-            swaps++;
-            if (frames_checked++ >= 2) { EXPECT_EQ(2, unknown_in_frame) << "line " << i; }
-            unknown_in_frame = 0;
+        if (e.text == "unknown object type!!") unknown++;
+        if (isRateLine(e.text)) {
+            frames_before.push_back(frames);
+            frames = 0;
         }
     }
-    ASSERT_GE(swaps_before.size(), 2u) << prog.output().substr(0, 3000);
-    EXPECT_EQ(31, swaps_before[0]);
-    for (size_t i = 1; i < swaps_before.size(); i++) EXPECT_EQ(30, swaps_before[i]) << i;
+    ASSERT_GE(frames_before.size(), 3u) << prog.output().substr(0, 3000);
+    for (size_t i = 0; i < frames_before.size(); i++) EXPECT_EQ(30, frames_before[i]) << i;
 }
 
 struct QuietRun {
@@ -242,7 +238,7 @@ TEST_P(OnlyTheCameraImage, IsShownAndNothingReported)
     addFrame(sampleMarkersFrame(true, false));
     writeObjects("objects", GetParam().objects);
     Screenshot shot;
-    Program &prog = runAndCapture({"-o", "objects"}, {}, shot);
+    Program &prog = runAndCapture({"-o", "objects"}, shot, 20);
     expectNoObjectIn(shot);
     // The background is the camera image.
     const unsigned char *p = shot.at(320, 400);
@@ -272,7 +268,7 @@ TEST_F(Objectshow, DebugViewShowsTheFrameAndTheBinarisedImageWithIdentifiedMarke
     Program &prog = startShowing({"-o", "objects"});
 
     Screenshot shot;
-    ASSERT_TRUE(x().key("d"));
+    ASSERT_TRUE(typeKey("d"));
     ASSERT_TRUE(waitForWindowScreen(
         [](const Screenshot &s) { return coloursIn(s, 320, 480, 640, 720).red > 100; }, shot));
     // Sub-window (1, 1): the frame at half size; (2, 1): the binarised frame,
@@ -294,7 +290,7 @@ TEST_F(Objectshow, DebugViewShowsTheFrameAndTheBinarisedImageWithIdentifiedMarke
     EXPECT_EQ(0, coloursIn(shot, 0, 480, 320, 720).red);
 
     // Off again: the sub-windows are cleared.
-    ASSERT_TRUE(x().key("d"));
+    ASSERT_TRUE(typeKey("d"));
     EXPECT_TRUE(waitForWindowScreen(
         [](const Screenshot &s) {
             const unsigned char *a = s.at(160, 700), *b = s.at(480, 600);
@@ -304,12 +300,13 @@ TEST_F(Objectshow, DebugViewShowsTheFrameAndTheBinarisedImageWithIdentifiedMarke
     EXPECT_EQ(0, quit(prog)) << prog.errorOutput();
 
     // Each 'd' prints the rate line, then the five mode lines.
-    std::string out = prog.output();
-    std::vector<std::string> lines = outputLines(out);
-    int key_blocks = 0;
-    for (size_t i = 0; i + 1 < lines.size(); i++)
-        key_blocks += isRateLine(lines[i]) && lines[i + 1] == kModeLinesAtStart[0];
-    EXPECT_EQ(2, key_blocks) << out;
+    std::vector<KeyAnswer> answers = keyAnswers(readTrace(prog.output()));
+    ASSERT_EQ(3u, answers.size()) << prog.output();
+    for (int k = 0; k < 2; k++) {
+        ASSERT_EQ(6u, answers[k].lines.size()) << prog.output();
+        EXPECT_TRUE(isRateLine(answers[k].lines[0]));
+        EXPECT_EQ(kModeLinesAtStart[0], answers[k].lines[1]);
+    }
 }
 
 TEST_F(Objectshow, OptionsNameTheCameraAndObjectFilesTheLastOneCounting)
@@ -348,10 +345,12 @@ class UsageRefusal : public Objectshow, public ::testing::WithParamInterface<Ref
 TEST_P(UsageRefusal, PrintsTheUsageAndEndsBeforeAnythingElse)
 {
     copyData();
+    WindowWatch windows(x());
+    ASSERT_TRUE(windows.ok());
     Program &prog = start("objectshow", GetParam().args);
     EXPECT_EQ(0, prog.wait(30.0));
     EXPECT_EQ(usageText(exe("objectshow")), prog.output());
-    EXPECT_FALSE(x().waitForWindow(0.3));
+    EXPECT_EQ(0, windows.created());
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -386,6 +385,8 @@ TEST_P(BadStartData, EndsWithoutAWindow)
     copyData({"object_data"});
     addFrame(sampleMarkersFrame(true, true));
     if (!c.objects.empty()) writeObjects("objects", c.objects);
+    WindowWatch windows(x());
+    ASSERT_TRUE(windows.ok());
     Program &prog = start("objectshow", c.args);
     EXPECT_EQ(0, prog.wait(30.0));
     std::string out = prog.output();
@@ -398,7 +399,7 @@ TEST_P(BadStartData, EndsWithoutAWindow)
         EXPECT_EQ(std::string::npos, out.find("Image size")) << out;
         EXPECT_EQ(std::string::npos, out.find("Size = ")) << out;
     }
-    EXPECT_FALSE(x().waitForWindow(0.3));
+    EXPECT_EQ(0, windows.created());
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -1,11 +1,13 @@
-// The synthetic-image test run as a user runs it, from a build's bin folder:
-// the three test images in turn on the space bar, the binarised image of each
-// image's detection in the debug view, the mode lines, the frame-rate lines.
+// The synthetic-image test run as a user runs it, from a build's bin folder, in
+// its traced build: the three test images in turn on the space bar, one
+// detection for each and its binarised image in the debug view, the mode
+// lines, the frame-rate lines.
 #include "e2e_fixture.h"
 
 #include <MV/param.h>
 
 #include "frame_render.h"
+#include "program_trace.h"
 
 #include <gtest/gtest.h>
 
@@ -87,9 +89,16 @@ protected:
     // Screenshots of the whole window until `want` holds for one.
     bool waitForWindowScreen(bool (*want)(const Screenshot &), Screenshot &shot)
     {
-        return waitForScreen(
-            [want](const Screenshot &s) { return s.width == 640 && s.height == 720 && want(s); },
-            shot);
+        return waitForScreen(shot, [want](const Screenshot &s) {
+            return s.width == 640 && s.height == 720 && want(s);
+        });
+    }
+    // Starts the traced build from `folder`, so that every call of its frame
+    // callback and every key it gets stands in its output.
+    Program &startFrom(const std::string &folder)
+    {
+        runIn(folder);
+        return startTraced("stripetrack");
     }
     // The layout the README gives: started from <build>/<config>/bin, with
     // <build>/bin/Data holding the camera file (none when `camera` is null).
@@ -116,7 +125,7 @@ TEST_F(Stripetrack, TheBuildGivesItsCameraPathFromTheBinFolder)
 
 TEST_F(Stripetrack, SpaceStepsThroughTheImagesAndEachIsDetectedOnce)
 {
-    Program &prog = startIn(MV_BIN_DIR, "stripetrack");
+    Program &prog = startFrom(MV_BIN_DIR);
     ASSERT_TRUE(waitForWindow());
     Screenshot shot;
 
@@ -129,19 +138,19 @@ TEST_F(Stripetrack, SpaceStepsThroughTheImagesAndEachIsDetectedOnce)
 
     // Debug view on: the image at half size, and its binarised image, in
     // which nothing is dark: every second row and column is read, all light.
-    ASSERT_TRUE(x().key("d"));
+    ASSERT_TRUE(typeKey("d"));
     ASSERT_TRUE(
         waitForWindowScreen([](const Screenshot &s) { return !isBlack(frameView(s)); }, shot));
     EXPECT_TRUE(showsRows(mainArea(shot)));
     EXPECT_TRUE(isBlack(binarisedView(shot)));
 
-    ASSERT_TRUE(x().key("space"));
+    ASSERT_TRUE(typeKey("space"));
     EXPECT_TRUE(waitForWindowScreen(
         [](const Screenshot &s) { return showsColumns(mainArea(s)) && isBlack(binarisedView(s)); },
         shot))
         << "columns expected";
 
-    ASSERT_TRUE(x().key("space"));
+    ASSERT_TRUE(typeKey("space"));
     EXPECT_TRUE(waitForWindowScreen(
         [](const Screenshot &s) {
             return showsGrid(mainArea(s)) && showsGridCells(binarisedView(s));
@@ -158,14 +167,14 @@ TEST_F(Stripetrack, SpaceStepsThroughTheImagesAndEachIsDetectedOnce)
     EXPECT_EQ(0, red);
 
     // Back to the rows: detected again, nothing dark in the binarised image.
-    ASSERT_TRUE(x().key("space"));
+    ASSERT_TRUE(typeKey("space"));
     EXPECT_TRUE(waitForWindowScreen(
         [](const Screenshot &s) { return showsRows(mainArea(s)) && isBlack(binarisedView(s)); },
         shot))
         << "rows expected again";
 
     // Debug view off: both buffers cleared, the sub-windows black again.
-    ASSERT_TRUE(x().key("d"));
+    ASSERT_TRUE(typeKey("d"));
     EXPECT_TRUE(waitForWindowScreen(
         [](const Screenshot &s) {
             return isBlack(frameView(s)) && isBlack(binarisedView(s)) && showsRows(mainArea(s));
@@ -186,77 +195,98 @@ TEST_F(Stripetrack, SpaceStepsThroughTheImagesAndEachIsDetectedOnce)
         blocks++;
     EXPECT_EQ(3, blocks) << out;
     EXPECT_EQ(std::string::npos, out.find("MatchingPCAMode")) << out;
+
+    // One detection at the start and one per space, none in the frames: in
+    // the stripes nothing is dark, in the grid every cell is a square.
+    std::vector<int> found;
+    for (const TraceEvent &e : readTrace(out))
+        if (e.kind == TraceEvent::Detect) found.push_back(e.markers);
+    ASSERT_EQ(4u, found.size()) << out;
+    EXPECT_EQ(0, found[0]);
+    EXPECT_EQ(0, found[1]);
+    EXPECT_GT(found[2], 0);
+    EXPECT_EQ(0, found[3]);
+    std::printf("squares found in the grid image: %d\n", found[2]);
 }
 
 TEST_F(Stripetrack, ModeKeysPrintTheRateThenTheFourModeLines)
 {
-    Program &prog = startIn(MV_BIN_DIR, "stripetrack");
+    Program &prog = startFrom(MV_BIN_DIR);
     ASSERT_TRUE(waitForWindow());
-    for (const char *key : {"c", "c", "c", "d", "x", "q", "d"}) {
-        ASSERT_TRUE(x().key(key));
-        sleepSeconds(0.3);
-    }
+    const char *keys[] = {"c", "c", "c", "d", "x", "q", "space", "d"};
+    for (const char *key : keys) ASSERT_TRUE(typeKey(key)) << key << "\n" << prog.output();
     ASSERT_TRUE(x().key("Escape"));
     EXPECT_EQ(0, prog.wait(20.0)) << prog.errorOutput();
 
-    // Every key block: a rate line, then the four mode lines. Periodic rate
-    // lines may stand anywhere between the blocks; drop them.
-    std::vector<std::string> lines = outputLines(prog.output());
-    std::vector<std::string> kept;
-    for (size_t i = 0; i < lines.size(); i++) {
-        bool block_follows = i + 1 < lines.size() && lines[i + 1].rfind("FittingMode", 0) == 0;
-        if (isRateLine(lines[i]) && !block_follows && i + 1 < lines.size()) continue;
-        kept.push_back(isRateLine(lines[i]) ? "rate" : lines[i]);
+    auto modes = [](const char *draw) {
+        return std::vector<std::string>{"FittingMode (Z): COMPENSATED IMAGE",
+                                        "ProcMode (X)   : HALF IMAGE", draw,
+                                        "TemplateMatchingMode (M)   : Color Template"};
+    };
+    const char *full = "DrawMode (C)   : TEXTURE MAPPING (FULL RESOLUTION)";
+    const char *half = "DrawMode (C)   : TEXTURE MAPPING (HALF RESOLUTION)";
+    const char *pixels = "DrawMode (C)   : GL_DRAW_PIXELS";
+    // 'c' and 'd': the rate line, then the four lines (no principal-component
+    // line); 'x', 'q' and space print nothing; Escape the rate line alone.
+    const char *draws[] = {half, pixels, full, full, nullptr, nullptr, nullptr, full};
+    std::vector<KeyAnswer> answers = keyAnswers(readTrace(prog.output()));
+    ASSERT_EQ(9u, answers.size()) << prog.output();
+    for (size_t k = 0; k < 8; k++) {
+        const std::vector<std::string> &got = answers[k].lines;
+        if (draws[k] == nullptr) {
+            EXPECT_TRUE(got.empty()) << keys[k];
+            continue;
+        }
+        ASSERT_EQ(5u, got.size()) << keys[k];
+        EXPECT_TRUE(isRateLine(got[0])) << keys[k];
+        EXPECT_EQ(modes(draws[k]), std::vector<std::string>(got.begin() + 1, got.end())) << keys[k];
     }
-    const char *draw[] = {"DrawMode (C)   : TEXTURE MAPPING (FULL RESOLUTION)",
-                          "DrawMode (C)   : TEXTURE MAPPING (HALF RESOLUTION)",
-                          "DrawMode (C)   : GL_DRAW_PIXELS",
-                          "DrawMode (C)   : TEXTURE MAPPING (FULL RESOLUTION)"};
-    std::vector<std::string> want;
-    // Start-up block, three 'c', two 'd' ('x' and 'q' are not keys of this
-    // program), the Escape rate line.
-    for (int block = 0; block < 6; block++) {
-        if (block > 0) want.push_back("rate");
-        want.push_back("FittingMode (Z): COMPENSATED IMAGE");
-        want.push_back("ProcMode (X)   : HALF IMAGE");
-        want.push_back(draw[block < 4 ? block : 3]);
-        want.push_back("TemplateMatchingMode (M)   : Color Template");
-    }
-    want.push_back("rate");
-    ASSERT_GE(kept.size(), want.size()) << prog.output();
-    std::vector<std::string> tail(kept.end() - want.size(), kept.end());
-    EXPECT_EQ(want, tail) << prog.output();
+    ASSERT_EQ(1u, answers[8].lines.size());
+    EXPECT_TRUE(isRateLine(answers[8].lines[0]));
+    // The start-up printed the same four lines, with full-resolution textures.
+    std::string out = prog.output();
+    size_t start = out.find("FittingMode");
+    ASSERT_NE(std::string::npos, start) << out;
+    std::string want;
+    for (const std::string &l : modes(full)) want += l + "\n";
+    EXPECT_EQ(0, out.compare(start, want.size(), want)) << out;
 }
 
 TEST_F(Stripetrack, TheRateLineComesEveryHundredFrames)
 {
-    // One buffer swap per frame; the window's start swaps twice before the first.
-    Program &prog = startIn(MV_BIN_DIR, "stripetrack", {}, {swapCounterEnv()});
+    Program &prog = startFrom(MV_BIN_DIR);
     ASSERT_TRUE(waitForWindow());
-    sleepSeconds(3.0);
+    auto rates = [](const std::string &out) {
+        int n = 0;
+        for (const TraceEvent &e : readTrace(out)) n += isRateLine(e.text);
+        return n;
+    };
+    ASSERT_TRUE(prog.waitForOutputWhere([&](const std::string &o) { return rates(o) >= 3; }, 60.0))
+        << prog.output().substr(0, 2000);
     ASSERT_TRUE(x().key("Escape"));
     EXPECT_EQ(0, prog.wait(20.0)) << prog.errorOutput();
 
-    std::vector<int> swaps_before; // swaps between a rate line and the one before it
-    int swaps = 0;
-    for (const std::string &line : outputLines(prog.output())) {
-        if (line == "[swap]") swaps++;
-        if (isRateLine(line)) {
-            swaps_before.push_back(swaps);
-            swaps = 0;
+    // The 101st call of the frame callback prints the line for the first 100
+    // frames before it shows its own; every hundred calls after that, one more.
+    std::vector<int> calls_before; // calls up to each rate line since the one before
+    int calls = 0;
+    for (const TraceEvent &e : readTrace(prog.output())) {
+        if (e.kind == TraceEvent::Idle) calls++;
+        if (e.kind == TraceEvent::Key) break; // Escape
+        if (isRateLine(e.text)) {
+            calls_before.push_back(calls);
+            calls = 0;
         }
     }
-    // Periodic lines, then the Escape line.
-    ASSERT_GE(swaps_before.size(), 3u) << prog.output().substr(0, 2000);
-    EXPECT_EQ(102, swaps_before[0]);
-    for (size_t i = 1; i + 1 < swaps_before.size(); i++) EXPECT_EQ(100, swaps_before[i]) << i;
-    EXPECT_LE(swaps_before.back(), 100);
+    ASSERT_GE(calls_before.size(), 3u);
+    EXPECT_EQ(101, calls_before[0]);
+    for (size_t i = 1; i < calls_before.size(); i++) EXPECT_EQ(100, calls_before[i]) << i;
 }
 
 TEST_F(Stripetrack, ShowsItsOwnImageSizeWhateverTheCameraFileHolds)
 {
     MVParam small = testCamera(320, 240);
-    Program &prog = startIn(buildBinFolder(&small), "stripetrack");
+    Program &prog = startFrom(buildBinFolder(&small));
     ASSERT_TRUE(waitForWindow());
     ASSERT_TRUE(x().key("Escape"));
     EXPECT_EQ(0, prog.wait(20.0)) << prog.errorOutput();
@@ -267,10 +297,12 @@ TEST_F(Stripetrack, ShowsItsOwnImageSizeWhateverTheCameraFileHolds)
 
 TEST_F(Stripetrack, WithoutTheCameraFileItEndsBeforeOpeningAWindow)
 {
-    Program &prog = startIn(buildBinFolder(nullptr), "stripetrack");
+    WindowWatch windows(x());
+    ASSERT_TRUE(windows.ok());
+    Program &prog = startFrom(buildBinFolder(nullptr));
     EXPECT_EQ(0, prog.wait(30.0));
     EXPECT_EQ("Image size (x,y) = (640,480)\nCamera parameter load error !!\n", prog.output());
-    EXPECT_FALSE(x().waitForWindow(0.5));
+    EXPECT_EQ(0, windows.created());
 }
 
 } // namespace

@@ -12,11 +12,14 @@
 //         prog.write("40.0\n");
 //         x().drag(100, 100, 300, 200);        // window coordinates
 //         Screenshot shot;
-//         ASSERT_TRUE(x().screenshotWindow(shot));
+//         ASSERT_TRUE(waitForScreen(shot, [](const Screenshot &s) { return ...; }));
 //         ASSERT_TRUE(x().key("Escape"));
 //         prog.closeInput();
 //         EXPECT_EQ(0, prog.wait(20.0)) << prog.errorOutput();
 //     }
+//
+// Tests wait for conditions (a window, a printed line, a screen that shows
+// what they expect), each with a generous upper bound, not for fixed times.
 #ifndef MV_TESTS_E2E_FIXTURE_H
 #define MV_TESTS_E2E_FIXTURE_H
 
@@ -28,6 +31,7 @@
 
 #include <functional>
 #include <memory>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -44,6 +48,8 @@ struct MissingFile {
 };
 // "<program>_without_<file>", as a test name.
 std::string missingFileName(const ::testing::TestParamInfo<MissingFile> &info);
+// How the test framework shows a case: its program and the file left out.
+void PrintTo(const MissingFile &c, std::ostream *os);
 
 class ProgramTest : public ::testing::Test {
 protected:
@@ -62,21 +68,38 @@ protected:
     // environment entries ("NAME=value"), on the frames and this test's X server.
     Program &start(const std::string &name, const std::vector<std::string> &args = {},
                    const std::vector<std::string> &env = {});
-    // As start, in the folder `folder` (made when missing) instead of the working
-    // folder, for programs that open their data by another relative path.
-    Program &startIn(const std::string &folder, const std::string &name,
-                     const std::vector<std::string> &args = {},
-                     const std::vector<std::string> &env = {});
+    // The same with the traced build of the program (mv_add_traced_program):
+    // its standard output also reports the frames, keys and pose estimates it
+    // handles, line by line as they happen (program_trace.h).
+    Program &startTraced(const std::string &name, const std::vector<std::string> &args = {},
+                         const std::vector<std::string> &env = {});
+    // Types the key (an xdotool name) into the traced program and waits until
+    // the program has handled it and called its frame callback again.
+    bool typeKey(const std::string &keyname, double seconds = 30.0);
+    // Programs started from now on run in `folder` (made when missing) instead
+    // of the working folder, for programs that open data by other relative paths.
+    void runIn(const std::string &folder);
     // Waits until the program's window is on the screen; on time-out the test
     // fails with the program's output.
     bool waitForWindow(double seconds = 30.0);
-    // Takes screenshots of the window into `shot` until `want` holds for one;
-    // false after the time-out (`shot` then holds the last one taken).
-    bool waitForScreen(const std::function<bool(const Screenshot &)> &want, Screenshot &shot,
-                       double seconds = 15.0);
+    // Takes screenshots of the window until one satisfies `ready` and leaves it
+    // in shot; on time-out, or when the program has ended, the test fails with
+    // the program's output and shot holds the last screenshot taken.
+    bool waitForScreen(Screenshot &shot, const std::function<bool(const Screenshot &)> &ready,
+                       double seconds = 30.0);
     // Starts the program with Data/ lacking c.omit (and the frames added so far)
-    // and checks what it prints (see MissingFile).
+    // and checks what it prints (see MissingFile) and that it never created a
+    // window while it ran.
     void expectRefusal(const MissingFile &c);
+    // Starts the traced program with Data/ linked and a plain frame for the
+    // open, but no frame while it runs, and checks that Escape prints a rate
+    // of 0 and ends it with 0.
+    void expectZeroRateOnEarlyEscape(const std::string &program);
+    // Starts the traced program with Data/ linked on the frames added so far,
+    // types the keys (xdotool names) and checks that each reached the program
+    // and that it printed nothing for them and went on taking frames; then
+    // ends it with Escape.
+    void expectKeysIgnored(const std::string &program, const std::vector<std::string> &keys);
 
     XSession &x() { return x_; }
     Program &program() { return *program_; }
@@ -84,19 +107,15 @@ protected:
     const std::string &framesdir() const { return frames_; }
 
 private:
+    Program &launch(const std::string &path, const std::vector<std::string> &args,
+                    const std::vector<std::string> &env);
+
     TempDir root_;
     XSession x_;
-    std::string work_, frames_;
+    std::string work_, frames_, run_dir_;
     int frame_count_ = 0;
     std::unique_ptr<Program> program_;
 };
-
-// The environment entry for start() that preloads the buffer-swap counter
-// (swap_counter.cpp): the program then prints "[swap]" at every buffer swap,
-// in order with its own output.
-std::string swapCounterEnv();
-// The output's lines, without their line feeds.
-std::vector<std::string> outputLines(const std::string &out);
 
 // Waits a fixed time (where there is no condition to wait for).
 void sleepSeconds(double seconds);
