@@ -6,9 +6,9 @@
 // report between position and position with quaternion, 'd' the debug view.
 #include "camera_report.h"
 #include "capture_setup.h"
+#include "debug_toggle.h"
 #include "frame_start.h"
 #include "marker_choice.h"
-#include "mode_switch.h"
 #include "outside_view.h"
 #include "threshold_input.h"
 

@@ -1,11 +1,11 @@
 #include "mode_switch.h"
 
+#include "debug_toggle.h"
 #include "frame_rate.h"
 
 #include <MV/gsub.h>
 #include <MV/mv.h>
 
-#include <GL/gl.h>
 #include <stdio.h>
 
 void printModeLines(void)
@@ -33,18 +33,6 @@ void cycleDrawMode(void)
         mvgTexmapMode = 1;
     } else {
         mvgDrawMode = 0;
-    }
-}
-
-void toggleDebugView(void)
-{
-    mvDebug = 1 - mvDebug;
-    if (mvDebug == 0) {
-        glClearColor(0.0f, 0.0f, 0.0f, 0.0f);
-        glClear(GL_COLOR_BUFFER_BIT);
-        mvgSwapBuffers();
-        glClear(GL_COLOR_BUFFER_BIT);
-        mvgSwapBuffers();
     }
 }
 

@@ -1,6 +1,6 @@
 // Run-time mode switches of the samples that print their modes: the state
 // lines of the core's and the graphics library's mode globals, the cycle of
-// frame display modes and the debug view switch.
+// frame display modes and the view keys.
 #ifndef MV_COMMON_MODE_SWITCH_H
 #define MV_COMMON_MODE_SWITCH_H
 
@@ -14,9 +14,6 @@ void printModeLines(void);
 // Steps the frame display on: pixel drawing, textures at full resolution,
 // textures at half resolution, pixel drawing again.
 void cycleDrawMode(void);
-// Switches the debug view (mvDebug) on or off; switching it off clears both
-// buffers of the window to black, so that no sub-window keeps its last picture.
-void toggleDebugView(void);
 // The view keys of these samples: 'd' switches the debug view, 'c' steps the
 // frame display; both print the frame-rate line for `frames`. Returns 1 when
 // `key` is one of them, else 0 with nothing done.
