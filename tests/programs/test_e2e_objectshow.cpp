@@ -2,6 +2,7 @@
 // files drawn on rendered markers, the mode keys and their printed lines, the
 // frame-rate line every 30 frames, the options and the object file rules. The
 // traced build shows which frames and keys it handled between its lines.
+#include "board_data.h"
 #include "e2e_fixture.h"
 #include "frame_render.h"
 #include "image_files.h"
@@ -11,6 +12,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
+#include <cmath>
 #include <cstdio>
 #include <filesystem>
 #include <ostream>
@@ -22,9 +26,10 @@ namespace fs = std::filesystem;
 
 namespace {
 
+// The red of the lit objects, from their dark side to their highlights.
 bool isObjectRed(const unsigned char *p)
 {
-    return p[0] > 90 && p[0] > p[1] + 50 && p[0] > p[2] + 50;
+    return p[0] > 50 && p[0] > p[1] + 30 && p[0] > p[2] + 30;
 }
 
 // Red and blue pixels inside a rectangle of the screenshot.
@@ -134,6 +139,132 @@ protected:
         return prog.wait(20.0);
     }
 };
+
+// Where the shipped object data puts the four types: the vemo marker (blue
+// cube) at the top left, the kanji marker (sphere) at the top right, the
+// board's ring marker (torus) at the bottom left and its stairs marker (cone)
+// at the bottom right, each in its own quarter of the view.
+enum Shape { CUBE, SPHERE, TORUS, CONE };
+struct PlacedObject {
+    double tx, ty; // marker centre, in camera coordinates at depth 520
+    Shape shape;
+};
+const PlacedObject kPlaced[4] = {{-110.0, -80.0, CUBE},
+                                 {110.0, -80.0, SPHERE},
+                                 {-110.0, 80.0, TORUS},
+                                 {110.0, 80.0, CONE}};
+
+// Points on the surface of each shape as objectshow draws it on its marker.
+std::vector<std::array<double, 3>> shapePoints(Shape shape)
+{
+    const double pi = 3.14159265358979323846;
+    std::vector<std::array<double, 3>> pts;
+    for (int a = 0; a < 48; a++)
+        for (int b = 0; b <= 24; b++) {
+            double u = 2.0 * pi * a / 48, v = pi * b / 24, w = 2.0 * pi * b / 24;
+            switch (shape) {
+            case CUBE:
+                pts.push_back(
+                    {(a & 1) ? 25.0 : -25.0, (a & 2) ? 25.0 : -25.0, (a & 4) ? 50.0 : 0.0});
+                break;
+            case SPHERE:
+                pts.push_back({40.0 * std::sin(v) * std::cos(u), 40.0 * std::sin(v) * std::sin(u),
+                               40.0 + 40.0 * std::cos(v)});
+                break;
+            case TORUS:
+                pts.push_back({(40.0 + 10.0 * std::cos(w)) * std::cos(u),
+                               (40.0 + 10.0 * std::cos(w)) * std::sin(u),
+                               10.0 + 10.0 * std::sin(w)});
+                break;
+            case CONE:
+                pts.push_back({25.0 * std::cos(u), 25.0 * std::sin(u), 0.0});
+                pts.push_back({0.0, 0.0, 50.0});
+                break;
+            }
+        }
+    return pts;
+}
+
+struct Box {
+    double left = 1e9, right = -1e9, top = 1e9, bottom = -1e9;
+    void add(double x, double y)
+    {
+        left = std::min(left, x);
+        right = std::max(right, x);
+        top = std::min(top, y);
+        bottom = std::max(bottom, y);
+    }
+};
+
+void placedPose(int i, double trans[3][4])
+{
+    facingPose(-20.0, 0.0, 10.0 * (i + 1), kPlaced[i].tx, kPlaced[i].ty, 520.0, trans);
+}
+
+Frame fourObjectsFrame()
+{
+    static const Picture pictures[4] = {vemoPicture(), kanjiPicture(), boardPicture(1),
+                                        boardPicture(2)};
+    EXPECT_STREQ("ring", boardMarker(1).name);
+    EXPECT_STREQ("stairs", boardMarker(2).name);
+    Frame frame = plainBackground();
+    for (int i = 0; i < 4; i++) {
+        double trans[3][4];
+        placedPose(i, trans);
+        MarkerLook look;
+        look.picture = &pictures[i];
+        look.width = i < 2 ? 80.0 : kBoardMarkerSide; // as printed
+        look.margin = look.width * 0.15;
+        look.supersample = 3;
+        renderMarker(frame, sampleCamera(), trans, look);
+    }
+    return frame;
+}
+
+TEST_F(Objectshow, TheShippedObjectsStandOnTheirMarkers)
+{
+    linkData();
+    addFrame(fourObjectsFrame());
+    Screenshot shot;
+    Program &prog = runAndCapture({}, shot, 10);
+    ASSERT_EQ(720, shot.height);
+
+    MVParam cam = sampleCamera();
+    for (int i = 0; i < 4; i++) {
+        SCOPED_TRACE("object " + std::to_string(i));
+        double trans[3][4];
+        placedPose(i, trans);
+        const bool blue = kPlaced[i].shape == CUBE;
+        int x0 = i % 2 ? 320 : 0, y0 = i < 2 ? 0 : 240;
+        // Its own colour in its quarter, and only there, with the outline
+        // that the pose gives the shape.
+        int n = 0, foreign = 0;
+        Box got, want;
+        for (int y = y0; y < y0 + 240; y++)
+            for (int x = x0; x < x0 + 320; x++) {
+                const unsigned char *p = shot.at(x, y);
+                foreign += blue ? isObjectRed(p) : isCubeBlue(p);
+                if (!(blue ? isCubeBlue(p) : isObjectRed(p))) continue;
+                n++;
+                got.add(x, y);
+            }
+        for (const auto &q : shapePoints(kPlaced[i].shape)) {
+            Point2 p = projectIdeal(cam.mat, trans, q[0], q[1], q[2]);
+            want.add(p.x, p.y);
+        }
+        EXPECT_EQ(0, foreign);
+        ASSERT_GT(n, 800);
+        EXPECT_NEAR(want.left, got.left, 5.0);
+        EXPECT_NEAR(want.right, got.right, 5.0);
+        EXPECT_NEAR(want.top, got.top, 5.0);
+        EXPECT_NEAR(want.bottom, got.bottom, 5.0);
+    }
+    // The default files, all eight objects read.
+    std::string out = prog.output();
+    EXPECT_EQ(0u, out.find("No.1:                 cube\nNo.2:               sphere\n")) << out;
+    EXPECT_NE(std::string::npos, out.find("No.8:                 cube\nSize = [640, 480]\n"))
+        << out;
+}
 
 TEST_F(Objectshow, ModeKeysPrintTheirLinesInOrder)
 {
