@@ -8,6 +8,7 @@
 #include "frame_render.h"
 #include "pose_fixture.h"
 #include "sample_data.h"
+#include "sample_screen.h"
 
 #include <MV/mv.h>
 
@@ -171,15 +172,25 @@ size_t count(const std::string &out, const std::string &text)
 
 class Glyphgrab : public ProgramTest {
 protected:
-    // Starts glyphgrab on the frame with Data/ as shipped, answering the
+    // Starts glyphgrab on the frames with Data/ as shipped, answering the
     // camera prompt with an empty line.
-    Program &startOn(const Frame &frame)
+    Program &startOn(const std::vector<Frame> &frames)
     {
         linkData();
-        addFrame(frame);
+        for (const Frame &f : frames) addFrame(f);
         Program &prog = start("glyphgrab");
         prog.write("\n");
         return prog;
+    }
+    Program &startOn(const Frame &frame) { return startOn(std::vector<Frame>{frame}); }
+    // The same on the frame as frames 1 and 2 in turn, numbered, so that the
+    // screen shows when a frame is new (waitForFreshFrame).
+    Program &startOnNumbered(const Frame &frame)
+    {
+        Frame one = frame, two = frame;
+        stampFrameCode(one, 1);
+        stampFrameCode(two, 2);
+        return startOn({one, two});
     }
     bool waitForOutline(const Point2 c[4])
     {
@@ -189,11 +200,8 @@ protected:
     // Waits until the program has printed `text` n times.
     bool waitForCount(Program &prog, const std::string &text, size_t n)
     {
-        for (int i = 0; i < 200; i++) {
-            if (count(prog.output(), text) >= n) return true;
-            sleepSeconds(0.05);
-        }
-        return false;
+        return prog.waitForOutputWhere(
+            [&](const std::string &out) { return count(out, text) >= n; }, 30.0);
     }
     // A press of `button` answered with `answer` at the prompt it brings.
     void answerClick(Program &prog, int button, const std::string &prompt,
@@ -357,7 +365,7 @@ TEST_F(Glyphgrab, ThresholdPromptsFromTheKeyAndTheMiddleButton)
     Point2 corners[4];
     ASSERT_TRUE(offeredCorners(frame, corners));
 
-    Program &prog = startOn(frame);
+    Program &prog = startOnNumbered(frame);
     ASSERT_TRUE(waitForWindow());
     auto plain = [](const Screenshot &s) {
         return countPixels(s, isGreen) == 0 && countPixels(s, isRed) == 0;
@@ -370,7 +378,7 @@ TEST_F(Glyphgrab, ThresholdPromptsFromTheKeyAndTheMiddleButton)
     answerKey(prog, "t", kThresholdPrompt, "-1\n"); // nothing is dark enough
     EXPECT_TRUE(waitForScreen(shot, plain, 20.0));
     answerClick(prog, 2, kThresholdPrompt, "abc 5\n"); // kept at -1
-    sleepSeconds(0.5);
+    ASSERT_TRUE(waitForFreshFrame(shot));              // plain before the answer too
     EXPECT_TRUE(waitForScreen(shot, plain, 20.0));
     answerKey(prog, "t", kThresholdPrompt, "100\n");
     EXPECT_TRUE(waitForOutline(corners));
@@ -391,7 +399,7 @@ TEST_F(Glyphgrab, FileNameAnswers)
     Point2 corners[4];
     ASSERT_TRUE(offeredCorners(frame, corners));
 
-    Program &prog = startOn(frame);
+    Program &prog = startOnNumbered(frame);
     ASSERT_TRUE(waitForWindow());
     ASSERT_TRUE(waitForOutline(corners));
     answerClick(prog, 1, kNamePrompt, "\n");
@@ -401,7 +409,9 @@ TEST_F(Glyphgrab, FileNameAnswers)
     prog.closeInput();
     ASSERT_TRUE(x().click(320, 240));
     ASSERT_TRUE(waitForCount(prog, kNamePrompt, seen + 1));
-    sleepSeconds(0.5);
+    // A frame drawn after the answer: the end of input did not end it.
+    Screenshot shot;
+    ASSERT_TRUE(waitForFreshFrame(shot));
     EXPECT_TRUE(prog.running());
     ASSERT_TRUE(x().key("Escape"));
     ASSERT_EQ(0, prog.wait(30.0)) << prog.errorOutput();

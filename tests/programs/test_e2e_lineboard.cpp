@@ -386,10 +386,20 @@ TEST_F(Lineboard, SkippedLinesAndLinesOutsideTheImage)
     // current and the program waits for it.
     std::vector<std::string> away(700, "Right"), back(700, "Left");
     away.push_back("Return");
+    // The white current line below the frame number.
+    auto line_shown = [](const Screenshot &s) {
+        return findPixels(s, 0, 40, s.width, s.height, isWhite).count > 200;
+    };
     ASSERT_TRUE(x().keys(away));
-    sleepSeconds(1.0);
-    EXPECT_TRUE(prog.running());
+    Screenshot shot;
+    EXPECT_TRUE(waitForScreen(shot, [&](const Screenshot &s) { return !line_shown(s); }))
+        << "the line never left the image";
+    // Nothing shows the Enter while the line is outside; once it is back in
+    // the image, the Enter before has been handled and the line is still the
+    // current one.
     ASSERT_TRUE(x().keys(back));
+    EXPECT_TRUE(waitForScreen(shot, line_shown)) << "the line did not come back";
+    EXPECT_TRUE(prog.running());
     ASSERT_TRUE(x().keys(storeLines(keys, keys.size() - 1, keys.size() - 1)));
 
     ASSERT_EQ(0, prog.wait(30.0)) << prog.output() << prog.errorOutput();
