@@ -378,7 +378,8 @@ TEST_F(Glyphgrab, ThresholdPromptsFromTheKeyAndTheMiddleButton)
     answerKey(prog, "t", kThresholdPrompt, "-1\n"); // nothing is dark enough
     EXPECT_TRUE(waitForScreen(shot, plain, 20.0));
     answerClick(prog, 2, kThresholdPrompt, "abc 5\n"); // kept at -1
-    ASSERT_TRUE(waitForFreshFrame(shot));              // plain before the answer too
+    // The screen was plain before the answer too: a frame drawn after it.
+    ASSERT_TRUE(waitForFreshFrame(shot));
     EXPECT_TRUE(waitForScreen(shot, plain, 20.0));
     answerKey(prog, "t", kThresholdPrompt, "100\n");
     EXPECT_TRUE(waitForOutline(corners));
