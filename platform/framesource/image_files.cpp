@@ -1,6 +1,12 @@
 // Frames from image files: PNG through libpng, PPM (P6 and P3) read here.
+//
+// A file's header is checked against the file before any pixel memory is
+// taken: its size against the largest frame that detection takes, its pixels
+// against the bytes that the file holds.
+#include <MV/frame_limits.h>
 #include <dirent.h>
 #include <png.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <cctype>
@@ -14,23 +20,84 @@ namespace mvsrc {
 
 namespace {
 
-// Largest image accepted, in pixels (a 16384 x 16384 picture).
-constexpr long long kMaxPixels = 16384LL * 16384LL;
+// Largest image accepted: the largest frame that detection takes, at half
+// resolution (3840 x 2160, either way round). Larger images are refused.
+constexpr long long kMaxSide = 2LL * MV_GRID_MAX_SIDE;
+constexpr long long kMaxPixels = 4LL * MV_GRID_MAX_CELLS;
+// Deflate expands its data at most 1032-fold.
+constexpr long long kMaxInflation = 1032;
 
-bool readPng(const std::string &path, int &width, int &height, std::vector<unsigned char> &bgra,
+bool sizeAccepted(long long w, long long h, std::string &err)
+{
+    if (w <= 0 || h <= 0) {
+        err = "empty image";
+        return false;
+    }
+    if (w > kMaxSide || h > kMaxSide || w * h > kMaxPixels) {
+        err = std::to_string(w) + " x " + std::to_string(h) + " pixels, more than the " +
+              std::to_string(kMaxSide) + " x " + std::to_string(kMaxPixels / kMaxSide) +
+              " that detection takes";
+        return false;
+    }
+    return true;
+}
+
+// Bytes of the file behind f from its current position on; -1 when f is not a
+// regular file (a pipe, say), whose length is not known beforehand.
+long long bytesLeft(std::FILE *f)
+{
+    struct stat st;
+    const long at = std::ftell(f);
+    if (fstat(fileno(f), &st) != 0 || !S_ISREG(st.st_mode) || at < 0) return -1;
+    return st.st_size > at ? static_cast<long long>(st.st_size) - at : 0;
+}
+
+unsigned long be32(const unsigned char *p)
+{
+    return static_cast<unsigned long>(p[0]) << 24 | static_cast<unsigned long>(p[1]) << 16 |
+           static_cast<unsigned long>(p[2]) << 8 | p[3];
+}
+
+// Checks the header chunk of a PNG (f just past the signature) against the file:
+// its size against the cap, its pixels against what the rest of the file can
+// inflate to. A header that is not there is left for libpng to report.
+bool pngHeaderFits(std::FILE *f, std::string &err)
+{
+    unsigned char ihdr[21];
+    const long long left = bytesLeft(f);
+    if (std::fread(ihdr, 1, sizeof ihdr, f) != sizeof ihdr || be32(ihdr) != 13 ||
+        std::memcmp(ihdr + 4, "IHDR", 4) != 0)
+        return true;
+    const long long w = be32(ihdr + 8), h = be32(ihdr + 12);
+    if (!sizeAccepted(w, h, err)) return false;
+    if (left < 0) return true;
+    // Bits per pixel by colour type: grey, -, RGB, palette, grey+alpha, -, RGBA.
+    static const int channels[7] = {1, 0, 3, 1, 2, 0, 4};
+    const int type = ihdr[17];
+    const int bits = ihdr[16] * (type < 7 && channels[type] ? channels[type] : 1);
+    const long long need = (w * h * std::max(bits, 1) + 7) / 8;
+    if (need > (left - static_cast<long long>(sizeof ihdr)) * kMaxInflation) {
+        err = "PNG data too short for " + std::to_string(w) + " x " + std::to_string(h) +
+              " pixels (" + std::to_string(left + 8) + " bytes in the file)";
+        return false;
+    }
+    return true;
+}
+
+bool readPng(std::FILE *f, int &width, int &height, std::vector<unsigned char> &bgra,
              std::string &err)
 {
+    if (!pngHeaderFits(f, err)) return false;
+    std::rewind(f);
     png_image img;
     std::memset(&img, 0, sizeof img);
     img.version = PNG_IMAGE_VERSION;
-    if (!png_image_begin_read_from_file(&img, path.c_str())) {
+    if (!png_image_begin_read_from_stdio(&img, f)) {
         err = img.message[0] ? img.message : "unreadable PNG";
         png_image_free(&img);
         return false;
     }
-    if (img.width == 0 || img.height == 0 ||
-        static_cast<long long>(img.width) * img.height > kMaxPixels) {
-        err = "PNG too large or empty";
+    if (!sizeAccepted(img.width, img.height, err)) {
         png_image_free(&img);
         return false;
     }
@@ -84,18 +151,30 @@ bool readPpm(std::FILE *f, int &width, int &height, std::vector<unsigned char> &
         err = "bad PPM header";
         return false;
     }
-    if (w <= 0 || h <= 0 || maxval <= 0 || maxval > 65535 || w * h > kMaxPixels) {
-        err = "PPM size or depth not supported";
+    if (maxval <= 0 || maxval > 65535) {
+        err = "PPM depth not supported";
         return false;
     }
+    if (!sizeAccepted(w, h, err)) return false;
     const bool wide = maxval > 255;
+    const bool binary = magic[1] == '6';
     const size_t n = static_cast<size_t>(w) * static_cast<size_t>(h);
+    // Binary samples take exactly one or two bytes, plain ones at least a digit
+    // and a separator (the last needs none).
+    const long long need = binary ? static_cast<long long>(n) * 3 * (wide ? 2 : 1)
+                                  : static_cast<long long>(n) * 3 * 2 - 1;
+    const long long left = bytesLeft(f);
+    if (left >= 0 && left < need) {
+        err = "PPM data cut short: " + std::to_string(w) + " x " + std::to_string(h) +
+              " pixels need " + (binary ? "" : "at least ") + std::to_string(need) +
+              " bytes, the file holds " + std::to_string(left);
+        return false;
+    }
     bgra.assign(n * 4, 0);
     auto scale = [maxval](long v) {
         return static_cast<unsigned char>((v * 255 + maxval / 2) / maxval);
     };
     // Binary samples are read in one go; plain ones are numbers, read in turn.
-    const bool binary = magic[1] == '6';
     std::vector<unsigned char> raw;
     if (binary) {
         raw.resize(n * 3 * (wide ? 2 : 1));
@@ -227,12 +306,13 @@ bool ReadImageFile(const std::string &path, int &width, int &height,
     }
     unsigned char sig[8] = {0};
     const size_t got = std::fread(sig, 1, sizeof sig, f);
+    bool ok;
     if (got == sizeof sig && png_sig_cmp(sig, 0, sizeof sig) == 0) {
-        std::fclose(f);
-        return readPng(path, width, height, bgra, err);
+        ok = readPng(f, width, height, bgra, err);
+    } else {
+        std::rewind(f);
+        ok = readPpm(f, width, height, bgra, err);
     }
-    std::rewind(f);
-    const bool ok = readPpm(f, width, height, bgra, err);
     std::fclose(f);
     return ok;
 }

@@ -4,6 +4,9 @@
 #include <cstdlib>
 #include <cstdio>
 
+#include <zlib.h>
+
+#include "alloc_probe.h"
 #include "framesource/frame_source.h"
 #include "image_files.h"
 
@@ -79,6 +82,96 @@ TEST(ImageFile, RejectsBrokenFilesWithAReason)
     std::string err;
     int w, h;
     EXPECT_FALSE(mvsrc::ReadImageFile(dir.File("missing.png"), w, h, px, err));
+}
+
+// A PNG of the signature, a header chunk (8-bit pixels of the colour type),
+// the given bytes of image data deflated and the end chunk.
+std::string SmallPng(unsigned w, unsigned h, int colour_type, size_t data_bytes = 0)
+{
+    auto chunk = [](const char *type, const std::string &data) {
+        std::string c;
+        for (int s : {24, 16, 8, 0}) c += static_cast<char>(data.size() >> s & 255);
+        const std::string body = type + data;
+        c += body;
+        const uLong crc = crc32(0, reinterpret_cast<const Bytef *>(body.data()), body.size());
+        for (int s : {24, 16, 8, 0}) c += static_cast<char>(crc >> s & 255);
+        return c;
+    };
+    std::string ihdr;
+    for (unsigned v : {w, h})
+        for (int s : {24, 16, 8, 0}) ihdr += static_cast<char>(v >> s & 255);
+    ihdr += std::string{8, static_cast<char>(colour_type), 0, 0, 0};
+    std::string png = std::string("\x89PNG\r\n\x1a\n", 8) + chunk("IHDR", ihdr);
+    if (data_bytes > 0) {
+        const std::string raw(data_bytes, '\0');
+        std::string z(compressBound(raw.size()), '\0');
+        uLongf zn = z.size();
+        compress(reinterpret_cast<Bytef *>(&z[0]), &zn, reinterpret_cast<const Bytef *>(raw.data()),
+                 raw.size());
+        png += chunk("IDAT", z.substr(0, zn));
+    }
+    return png + chunk("IEND", "");
+}
+
+TEST(ImageFile, HeadersAreCheckedAgainstTheFileBeforeAnyPixelMemory)
+{
+    TempDir dir;
+    const struct {
+        const char *name;
+        std::string bytes;
+        const char *reason;
+    } cases[] = {
+        {"header.ppm", "P6\n3840 2160\n255\n", "cut short"},
+        {"short.ppm", "P6\n4 4\n255\n" + std::string(47, 'x'), "cut short"},
+        {"wide.ppm", "P6\n3000 2000\n65535\n" + std::string(18000000, 'x'), "cut short"},
+        {"plain.ppm", "P3\n3840 2160\n255\n1 2 3\n", "cut short"},
+        {"header.png", SmallPng(3840, 2160, 6), "too short"},
+        {"tiny.png", SmallPng(3840, 2160, 6, 64), "too short"},
+        {"beyond.ppm", "P6\n3841 2\n255\n", "more than the 3840 x 2160"},
+        {"square.ppm", "P6\n3000 3000\n255\n", "more than the 3840 x 2160"},
+        {"beyond.png", SmallPng(100000, 100000, 2), "more than the 3840 x 2160"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(mvtest::WriteBytes(dir.File(c.name), c.bytes));
+        int w = -7, h = -7;
+        std::vector<unsigned char> px;
+        std::string err;
+        mvtest::ResetLargestAllocation();
+        EXPECT_FALSE(mvsrc::ReadImageFile(dir.File(c.name), w, h, px, err));
+        EXPECT_LT(mvtest::LargestAllocation(), 65536u);
+        EXPECT_NE(err.find(c.reason), std::string::npos) << err;
+        EXPECT_EQ(w, -7);
+    }
+    // The limits themselves are read: the largest frame (either way round), and
+    // plain samples of one digit each, the last without a separator.
+    const std::string big(2160 * 3840 * 3, '\x40');
+    ASSERT_TRUE(mvtest::WriteBytes(dir.File("big.ppm"), "P6\n2160 3840\n255\n" + big));
+    ASSERT_TRUE(mvtest::WriteBytes(dir.File("least.ppm"), "P3\n2 1\n9\n1 2 3 4 5 6"));
+    for (const char *name : {"big.ppm", "least.ppm"}) {
+        SCOPED_TRACE(name);
+        int w = 0, h = 0;
+        std::vector<unsigned char> px;
+        std::string err;
+        EXPECT_TRUE(mvsrc::ReadImageFile(dir.File(name), w, h, px, err)) << err;
+        EXPECT_EQ(px.size(), static_cast<size_t>(w) * h * 4);
+    }
+
+    // In a folder, such a file is named and skipped like any unreadable image.
+    TempDir frames;
+    ASSERT_TRUE(mvtest::WritePpm(frames.File("a.ppm"), PatternFrame(4, 2, 0)));
+    ASSERT_TRUE(mvtest::WriteBytes(frames.File("b.png"), SmallPng(3840, 2160, 6, 64)));
+    ASSERT_TRUE(mvtest::WritePpm(frames.File("c.ppm"), PatternFrame(4, 2, 2)));
+    auto src = mvsrc::OpenSource(frames.path());
+    ASSERT_TRUE(src);
+    std::vector<unsigned char> frame;
+    testing::internal::CaptureStderr();
+    mvtest::ResetLargestAllocation();
+    ASSERT_TRUE(src->Next(frame, 0));
+    ASSERT_TRUE(src->Next(frame, 0));
+    EXPECT_LT(mvtest::LargestAllocation(), 65536u);
+    EXPECT_EQ(frame, Bytes(PatternFrame(4, 2, 2)));
+    EXPECT_NE(testing::internal::GetCapturedStderr().find(frames.File("b.png")), std::string::npos);
 }
 
 TEST(FolderSource, GivesImagesInNameOrderOverAndOver)
