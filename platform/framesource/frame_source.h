@@ -32,6 +32,12 @@ public:
     virtual bool Next(std::vector<unsigned char> &out, int timeout_ms) = 0;
 };
 
+// Tests only: from now on every wait for a frame ends after at most ms
+// milliseconds, unlimited ones too (negative: waits as long as asked again).
+void SetWaitLimitForTesting(int ms);
+// The wait for a frame that timeout_ms asks for, under that limit.
+int LimitedWait(int timeout_ms);
+
 // The value of MV_VIDEO_SOURCE, "" when unset.
 std::string ConfiguredSource();
 

@@ -11,8 +11,10 @@
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
+#include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <thread>
 
 #include "framesource/frame_source.h"
 
@@ -245,13 +247,38 @@ public:
     int Height() const override { return height_; }
     std::string Describe() const override { return name_; }
 
-    bool Next(std::vector<unsigned char> &out, int) override
+    // A folder whose images are gone (or unreadable) is polled until one can be
+    // read again or the wait is over; each failing image is named once a wait.
+    bool Next(std::vector<unsigned char> &out, int timeout_ms) override
     {
         if (files_.size() == 1) { // one image: read once, handed out every time
             out = first_;
             return true;
         }
-        // Tries each file at most once, starting at the next in turn.
+        using Clock = std::chrono::steady_clock;
+        const int wait = LimitedWait(timeout_ms);
+        const auto deadline = Clock::now() + std::chrono::milliseconds(wait < 0 ? 0 : wait);
+        for (bool report = true;; report = false) {
+            if (NextReadable(out, report)) return true;
+            auto pause = std::chrono::milliseconds(kPollMs);
+            if (wait >= 0) {
+                const auto left = deadline - Clock::now();
+                if (left <= Clock::duration::zero()) return false;
+                if (left < pause)
+                    pause = std::chrono::duration_cast<std::chrono::milliseconds>(left);
+            }
+            std::this_thread::sleep_for(pause);
+        }
+    }
+
+private:
+    // Pause between two rounds over a folder of which no image can be read.
+    static constexpr int kPollMs = 20;
+
+    // One round: each file at most once, starting at the next in turn; failures
+    // are named on standard error when report is set.
+    bool NextReadable(std::vector<unsigned char> &out, bool report)
+    {
         for (size_t tries = 0; tries < files_.size(); tries++) {
             const size_t i = next_;
             next_ = (next_ + 1) % files_.size();
@@ -263,15 +290,17 @@ public:
             int w, h;
             std::string err;
             if (!ReadImageFile(files_[i], w, h, scratch_, err)) {
-                std::fprintf(stderr, "video source: cannot read image %s: %s\n", files_[i].c_str(),
-                             err.c_str());
+                if (report)
+                    std::fprintf(stderr, "video source: cannot read image %s: %s\n",
+                                 files_[i].c_str(), err.c_str());
                 continue;
             }
             if (w != width_ || h != height_) {
-                std::fprintf(
-                    stderr,
-                    "video source: image %s is %d x %d, not %d x %d like the first; skipped\n",
-                    files_[i].c_str(), w, h, width_, height_);
+                if (report)
+                    std::fprintf(
+                        stderr,
+                        "video source: image %s is %d x %d, not %d x %d like the first; skipped\n",
+                        files_[i].c_str(), w, h, width_, height_);
                 continue;
             }
             out.swap(scratch_);
@@ -280,7 +309,6 @@ public:
         return false;
     }
 
-private:
     std::string name_;
     std::vector<std::string> files_;
     std::vector<unsigned char> first_, scratch_;

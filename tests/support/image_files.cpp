@@ -1,12 +1,17 @@
 #include "image_files.h"
 
+#include <fcntl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <thread>
 
 namespace mvtest {
 
@@ -57,6 +62,49 @@ TempDir::~TempDir()
 {
     std::error_code ec;
     if (!path_.empty()) std::filesystem::remove_all(path_, ec);
+}
+
+StderrToFile::StderrToFile(const std::string &path) : path_(path)
+{
+    std::fflush(stderr);
+    const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    if (fd < 0) return;
+    saved_ = dup(STDERR_FILENO);
+    dup2(fd, STDERR_FILENO);
+    close(fd);
+}
+
+StderrToFile::~StderrToFile()
+{
+    if (saved_ < 0) return;
+    std::fflush(stderr);
+    dup2(saved_, STDERR_FILENO);
+    close(saved_);
+}
+
+std::string StderrToFile::Text() const
+{
+    std::ifstream in(path_, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+bool StderrToFile::WaitFor(const std::string &want, int timeout_ms) const
+{
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout_ms);
+    for (;;) {
+        if (Text().find(want) != std::string::npos) return true;
+        if (std::chrono::steady_clock::now() > end) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+}
+
+int CountOf(const std::string &text, const std::string &want)
+{
+    int n = 0;
+    for (size_t at = text.find(want); at != std::string::npos; at = text.find(want, at + 1)) n++;
+    return n;
 }
 
 ChildResult RunInChild(const std::function<int()> &body, bool capture_stderr)

@@ -33,6 +33,27 @@ private:
     std::string path_;
 };
 
+// Sends this process's standard error to a file while it lives, so that a
+// test can wait for a message while the code under test is still running.
+class StderrToFile {
+public:
+    explicit StderrToFile(const std::string &path);
+    ~StderrToFile();
+    StderrToFile(const StderrToFile &) = delete;
+    StderrToFile &operator=(const StderrToFile &) = delete;
+    // What has been written so far.
+    std::string Text() const;
+    // Waits up to timeout_ms until the text so far contains want.
+    bool WaitFor(const std::string &want, int timeout_ms) const;
+
+private:
+    std::string path_;
+    int saved_ = -1;
+};
+
+// Number of times want occurs in text.
+int CountOf(const std::string &text, const std::string &want);
+
 // Runs body in a forked child whose standard output (and, when asked, standard
 // error) is captured. The exit code is body's result, or the code the child
 // passed to exit(); -1 when it died from a signal.
