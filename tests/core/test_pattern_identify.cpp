@@ -278,9 +278,7 @@ TEST_F(PatternTest, TemplatesNearTheIntLimitsCorrelateExactly)
         for (int b = 0; b < 3; b++) patch[cell / 16][cell % 16][b] = sign(2, cell) > 0 ? 30 : 230;
     }
     ASSERT_EQ(balance, 0) << "the layout must be balanced for an exact correlation";
-    std::string text; // values this wide need a separator of their own
-    for (int x : v) text += std::to_string(x) + " ";
-    ASSERT_TRUE(WriteBytes(dir_.File("wide.patt"), text));
+    ASSERT_TRUE(WriteBytes(dir_.File("wide.patt"), patternText(v)));
     ASSERT_EQ(mvLoadPatt(dir_.File("wide.patt").c_str()), 0);
     for (int mode : {0, 1}) {
         SCOPED_TRACE(mode);

@@ -267,13 +267,9 @@ TEST_F(PatternStore, SmallFixturesGiveTheirTemplates)
 
 TEST_F(PatternStore, NormsHoldForValuesNearTheIntLimits)
 {
-    // Values whose inverted forms are INT_MAX and -2147483392 in turn: the mean is
-    // 127 and the templates lie near +-2^31, so the sums of squares pass 2^63.
-    std::vector<int> wide(kPatternValues);
-    for (int i = 0; i < kPatternValues; i++) wide[i] = (i + i / 768) % 2 ? INT_MAX : 255 - INT_MAX;
-    std::string text; // values this wide need a separator of their own
-    for (int x : wide) text += std::to_string(x) + "\n";
-    ASSERT_EQ(mvLoadPatt(writeText(text).c_str()), 0);
+    // Templates near +-2^31, whose sums of squares pass 2^63.
+    const std::vector<int> wide = mvtest::valuesNearIntLimits();
+    ASSERT_EQ(mvLoadPatt(writeText(mvtest::patternText(wide)).c_str()), 0);
     // An ordinary file: its sums fit 64 bits and give the norms rounded from them.
     const std::vector<int> plain = somePattern(9);
     ASSERT_EQ(mvLoadPatt(writeValues(plain).c_str()), 1);

@@ -9,7 +9,6 @@
 #include <filesystem>
 #include <string>
 #include <vector>
-#include <zlib.h>
 
 #include "detection_input.h"
 #include "frame_render.h"
@@ -75,60 +74,25 @@ bool patternSeeds()
     const std::string vemo = fileBytes(data + "patt.vemo");
     std::string cut; // 3071 values
     for (int i = 0; i < kPatternValues - 1; i++) cut += std::to_string(i % 256) + " ";
-    // Inverted values INT_MAX and -2147483392 in turn: their sums of squares
-    // overflowed 64 bits.
-    std::string wide;
-    for (int i = 0; i < kPatternValues; i++)
-        wide += std::to_string((i + i / 768) % 2 ? INT_MAX : 255 - INT_MAX) + "\n";
     return !vemo.empty() && WriteBytes(out("pattern_file", "seed-vemo.patt"), vemo) &&
            WriteBytes(out("pattern_file", "seed-kanji.patt"), fileBytes(data + "patt.kanji")) &&
            WriteBytes(out("pattern_file", "seed-cut-short.patt"), cut) &&
-           WriteBytes(out("pattern_file", "fault-values-near-int-limits.patt"), wide);
-}
-
-// A PNG chunk: length, type, data, CRC.
-std::string pngChunk(const char *type, const std::string &data)
-{
-    std::string c;
-    for (int s : {24, 16, 8, 0}) c += static_cast<char>(data.size() >> s & 255);
-    const std::string body = type + data;
-    c += body;
-    const uLong crc = crc32(0, reinterpret_cast<const Bytef *>(body.data()), body.size());
-    for (int s : {24, 16, 8, 0}) c += static_cast<char>(crc >> s & 255);
-    return c;
+           WriteBytes(out("pattern_file", "fault-values-near-int-limits.patt"),
+                      patternText(valuesNearIntLimits()));
 }
 
 bool imageSeeds()
 {
     const Frame pic = PatternFrame(8, 6, 3);
-    std::string plain = "P3\n# plain\n8 6\n255\n", wide = "P6 8 6 65535\n";
-    for (size_t i = 0; i < pic.pixels.size(); i += 4) {
-        for (int k : {2, 1, 0}) {
-            plain += std::to_string(pic.pixels[i + k]) + (k ? " " : "\n");
-            wide += static_cast<char>(pic.pixels[i + k]);
-            wide += static_cast<char>(pic.pixels[i + k] ^ 0x5a);
-        }
-    }
     // 16384 x 16384 pixels declared by a 19-byte PPM header and by a 69-byte
     // PNG: 1.8 GB (pixels and samples) and 1 GB were taken for them before their
     // data was looked at.
-    std::string ihdr;
-    for (unsigned v : {16384u, 16384u})
-        for (int s : {24, 16, 8, 0}) ihdr += static_cast<char>(v >> s & 255);
-    ihdr += std::string{8, 6, 0, 0, 0};
-    const std::string zeros(4, '\0');
-    std::string z(64, '\0');
-    uLongf zn = z.size();
-    compress(reinterpret_cast<Bytef *>(&z[0]), &zn, reinterpret_cast<const Bytef *>(zeros.data()),
-             zeros.size());
-    const std::string png = std::string("\x89PNG\r\n\x1a\n", 8) + pngChunk("IHDR", ihdr) +
-                            pngChunk("IDAT", z.substr(0, zn)) + pngChunk("IEND", "");
     return writePng(pic, out("image_file", "seed-frame.png")) &&
            WritePpm(out("image_file", "seed-frame.ppm"), pic) &&
-           WriteBytes(out("image_file", "seed-plain.ppm"), plain) &&
-           WriteBytes(out("image_file", "seed-wide.ppm"), wide) &&
+           WriteBytes(out("image_file", "seed-plain.ppm"), PlainPpm(pic)) &&
+           WriteBytes(out("image_file", "seed-wide.ppm"), WidePpm(pic)) &&
            WriteBytes(out("image_file", "fault-header-only.ppm"), "P6\n16384 16384\n255\n") &&
-           WriteBytes(out("image_file", "fault-small.png"), png);
+           WriteBytes(out("image_file", "fault-small.png"), SmallPng(16384, 16384, 6, 4));
 }
 
 // A frame of the two sample markers through the shipped camera at the size.

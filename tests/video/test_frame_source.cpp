@@ -4,8 +4,6 @@
 #include <cstdlib>
 #include <cstdio>
 
-#include <zlib.h>
-
 #include "alloc_probe.h"
 #include "framesource/frame_source.h"
 #include "image_files.h"
@@ -26,17 +24,7 @@ TEST(ImageFile, ReadsEveryFormatIntoBlueGreenRedTopRowFirst)
     TempDir dir;
     const Frame pic = PatternFrame(5, 3, 2);
     // Plain PPM with a comment, and 16-bit binary PPM, written by hand.
-    std::string plain = "P3\n# made by hand\n5 3\n255\n";
-    std::string wide = "P6 5 3 65535\n";
-    for (size_t i = 0; i < pic.pixels.size(); i += 4) {
-        for (int k : {2, 1, 0}) {
-            plain += std::to_string(pic.pixels[i + k]) + " ";
-            const unsigned v = pic.pixels[i + k] * 257u;
-            wide += static_cast<char>(v >> 8);
-            wide += static_cast<char>(v & 255);
-        }
-        plain += "\n";
-    }
+    const std::string plain = mvtest::PlainPpm(pic), wide = mvtest::WidePpm(pic);
     ASSERT_TRUE(mvtest::WritePpm(dir.File("a.ppm"), pic));
     ASSERT_TRUE(mvtest::writePng(pic, dir.File("a.png")));
     ASSERT_TRUE(mvtest::WriteBytes(dir.File("plain.ppm"), plain));
@@ -84,35 +72,6 @@ TEST(ImageFile, RejectsBrokenFilesWithAReason)
     EXPECT_FALSE(mvsrc::ReadImageFile(dir.File("missing.png"), w, h, px, err));
 }
 
-// A PNG of the signature, a header chunk (8-bit pixels of the colour type),
-// the given bytes of image data deflated and the end chunk.
-std::string SmallPng(unsigned w, unsigned h, int colour_type, size_t data_bytes = 0)
-{
-    auto chunk = [](const char *type, const std::string &data) {
-        std::string c;
-        for (int s : {24, 16, 8, 0}) c += static_cast<char>(data.size() >> s & 255);
-        const std::string body = type + data;
-        c += body;
-        const uLong crc = crc32(0, reinterpret_cast<const Bytef *>(body.data()), body.size());
-        for (int s : {24, 16, 8, 0}) c += static_cast<char>(crc >> s & 255);
-        return c;
-    };
-    std::string ihdr;
-    for (unsigned v : {w, h})
-        for (int s : {24, 16, 8, 0}) ihdr += static_cast<char>(v >> s & 255);
-    ihdr += std::string{8, static_cast<char>(colour_type), 0, 0, 0};
-    std::string png = std::string("\x89PNG\r\n\x1a\n", 8) + chunk("IHDR", ihdr);
-    if (data_bytes > 0) {
-        const std::string raw(data_bytes, '\0');
-        std::string z(compressBound(raw.size()), '\0');
-        uLongf zn = z.size();
-        compress(reinterpret_cast<Bytef *>(&z[0]), &zn, reinterpret_cast<const Bytef *>(raw.data()),
-                 raw.size());
-        png += chunk("IDAT", z.substr(0, zn));
-    }
-    return png + chunk("IEND", "");
-}
-
 TEST(ImageFile, HeadersAreCheckedAgainstTheFileBeforeAnyPixelMemory)
 {
     TempDir dir;
@@ -125,11 +84,11 @@ TEST(ImageFile, HeadersAreCheckedAgainstTheFileBeforeAnyPixelMemory)
         {"short.ppm", "P6\n4 4\n255\n" + std::string(47, 'x'), "cut short"},
         {"wide.ppm", "P6\n3000 2000\n65535\n" + std::string(18000000, 'x'), "cut short"},
         {"plain.ppm", "P3\n3840 2160\n255\n1 2 3\n", "cut short"},
-        {"header.png", SmallPng(3840, 2160, 6), "too short"},
-        {"tiny.png", SmallPng(3840, 2160, 6, 64), "too short"},
+        {"header.png", mvtest::SmallPng(3840, 2160, 6), "too short"},
+        {"tiny.png", mvtest::SmallPng(3840, 2160, 6, 64), "too short"},
         {"beyond.ppm", "P6\n3841 2\n255\n", "more than the 3840 x 2160"},
         {"square.ppm", "P6\n3000 3000\n255\n", "more than the 3840 x 2160"},
-        {"beyond.png", SmallPng(100000, 100000, 2), "more than the 3840 x 2160"},
+        {"beyond.png", mvtest::SmallPng(100000, 100000, 2), "more than the 3840 x 2160"},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
@@ -160,7 +119,7 @@ TEST(ImageFile, HeadersAreCheckedAgainstTheFileBeforeAnyPixelMemory)
     // In a folder, such a file is named and skipped like any unreadable image.
     TempDir frames;
     ASSERT_TRUE(mvtest::WritePpm(frames.File("a.ppm"), PatternFrame(4, 2, 0)));
-    ASSERT_TRUE(mvtest::WriteBytes(frames.File("b.png"), SmallPng(3840, 2160, 6, 64)));
+    ASSERT_TRUE(mvtest::WriteBytes(frames.File("b.png"), mvtest::SmallPng(3840, 2160, 6, 64)));
     ASSERT_TRUE(mvtest::WritePpm(frames.File("c.ppm"), PatternFrame(4, 2, 2)));
     auto src = mvsrc::OpenSource(frames.path());
     ASSERT_TRUE(src);
