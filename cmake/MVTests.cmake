@@ -6,7 +6,7 @@ include(GoogleTest)
 # Tests that open windows on the shared display (one of them full screen) run
 # one at a time, so that no window covers another one's pixels. Tests on a
 # private X server of their own (the programs' end-to-end tests) need no lock.
-set(MV_SHARED_DISPLAY_TESTS test_gsub_display test_gsub_overlay test_gsub_window)
+set(MV_SHARED_DISPLAY_TESTS test_gsub_display test_gsub_overlay test_gsub_window test_calib_window)
 
 # mv_add_gtest(<source> LINK <targets...>): the test executable named after the
 # source file, linked with the test framework and the given targets (a

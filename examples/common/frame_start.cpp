@@ -16,11 +16,9 @@ unsigned char *nextCaptureFrame(void)
     return frame;
 }
 
-unsigned char *nextDetectedFrame(int *frames, int threshold, MVMarkerInfo **marker_info,
-                                 int *marker_num, void (*cleanup)(void))
+void showAndDetect(unsigned char *frame, int *frames, int threshold, MVMarkerInfo **marker_info,
+                   int *marker_num, void (*cleanup)(void))
 {
-    unsigned char *frame = nextCaptureFrame();
-    if (frame == nullptr) return nullptr;
     countFrame(frames);
 
     mvgDrawMode2D();
@@ -30,6 +28,14 @@ unsigned char *nextDetectedFrame(int *frames, int threshold, MVMarkerInfo **mark
         cleanup();
         exit(0);
     }
+}
+
+unsigned char *nextDetectedFrame(int *frames, int threshold, MVMarkerInfo **marker_info,
+                                 int *marker_num, void (*cleanup)(void))
+{
+    unsigned char *frame = nextCaptureFrame();
+    if (frame == nullptr) return nullptr;
+    showAndDetect(frame, frames, threshold, marker_info, marker_num, cleanup);
     return frame;
 }
 

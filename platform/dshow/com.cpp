@@ -57,13 +57,25 @@ long mvdshow::LiveObjects()
     return live_objects.load();
 }
 
+// With MV_COM_TRACE set (and not empty) every start and end of COM is reported
+// on standard error with the number of objects then alive, so that a
+// program's order of shutdown can be checked from outside.
+static void traceCom(const char *call)
+{
+    const char *trace = std::getenv("MV_COM_TRACE");
+    if (trace && *trace)
+        std::fprintf(stderr, "%s: %ld objects alive\n", call, mvdshow::LiveObjects());
+}
+
 HRESULT CoInitialize(void *)
 {
+    traceCom("CoInitialize");
     return com_users++ == 0 ? S_OK : S_FALSE;
 }
 
 void CoUninitialize()
 {
+    traceCom("CoUninitialize");
     if (com_users > 0) com_users--;
 }
 

@@ -1,15 +1,21 @@
 // The data files shipped in bin/Data work as users need them: the camera file
 // loads as the 640x480 webcam it describes, and the two sample patterns tell
 // their own markers apart under the conditions of a printed sheet in front of
-// a webcam (grey paper and ink, dim light, blur, sensor noise, tilt, any turn).
+// a webcam (grey paper and ink, dim light, blur, sensor noise, tilt, any turn);
+// the calibrations' dot board prints at full size with its dots 40 mm apart.
+#include "dot_board.h"
 #include "frame_render.h"
 #include "sample_data.h"
+
+#include "framesource/frame_source.h"
 
 #include <MV/mv.h>
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <fstream>
+#include <sstream>
 #include <string>
 
 using namespace mvtest;
@@ -101,6 +107,59 @@ TEST(ShippedData, PatternsIdentifyTheirOwnMarkersOnAWebcamLikeView)
     }
     mvFreePatt(vemo);
     mvFreePatt(kanji);
+}
+
+TEST(ShippedData, DotBoardSheetPrintsSixByFourDotsFortyMillimetresApart)
+{
+    const std::string path = dataFile("sheet_dotboard.png");
+    int w = 0, h = 0;
+    std::vector<unsigned char> bgra;
+    std::string err;
+    ASSERT_TRUE(mvsrc::ReadImageFile(path, w, h, bgra, err)) << err;
+    // A4 landscape at 300 dpi, and the file says 300 dpi (11811 dots a metre).
+    EXPECT_EQ(3508, w);
+    EXPECT_EQ(2480, h);
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream bytes;
+    bytes << in.rdbuf();
+    const std::string png = bytes.str();
+    const size_t phys = png.find("pHYs");
+    ASSERT_NE(std::string::npos, phys);
+    const unsigned char *d = reinterpret_cast<const unsigned char *>(png.data()) + phys + 4;
+    EXPECT_EQ(11811u, (unsigned(d[0]) << 24) | (d[1] << 16) | (d[2] << 8) | d[3]);
+    EXPECT_EQ(1, d[8]); // per metre
+
+    Frame sheet;
+    sheet.width = w;
+    sheet.height = h;
+    sheet.pixels = bgra;
+    // The dots in the middle of the sheet, row by row.
+    const double mm = 300.0 / 25.4, spacing = 40.0 * mm;
+    std::vector<Point2> guess;
+    for (int j = 0; j < 4; j++)
+        for (int i = 0; i < 6; i++)
+            guess.push_back(Point2{w / 2.0 + (i - 2.5) * spacing, h / 2.0 + (j - 1.5) * spacing});
+    const std::vector<Point2> dots = measureDots(sheet, guess, int(spacing * 0.45), 128);
+    for (int j = 0; j < 4; j++)
+        for (int i = 0; i < 6; i++) {
+            const Point2 &p = dots[j * 6 + i];
+            EXPECT_NEAR(guess[j * 6 + i].x, p.x, 3.0) << i << ", " << j;
+            EXPECT_NEAR(guess[j * 6 + i].y, p.y, 3.0) << i << ", " << j;
+            if (i > 0) {
+                EXPECT_NEAR(spacing, p.x - dots[j * 6 + i - 1].x, 0.5) << i << ", " << j;
+                EXPECT_NEAR(0.0, p.y - dots[j * 6 + i - 1].y, 0.5) << i << ", " << j;
+            }
+            if (j > 0) {
+                EXPECT_NEAR(spacing, p.y - dots[(j - 1) * 6 + i].y, 0.5) << i << ", " << j;
+            }
+        }
+    // Each dot 16 mm across, and nothing else dark on the board between them.
+    int dark = 0;
+    for (int y = int(guess[0].y - spacing / 2); y < int(guess[23].y + spacing / 2); y++)
+        for (int x = int(guess[0].x - spacing / 2); x < int(guess[23].x + spacing / 2); x++)
+            if (sheet.sum(x, y) < 3 * 128) dark++;
+    const double area = 3.14159265358979 * (8.0 * mm) * (8.0 * mm);
+    EXPECT_NEAR(24.0 * area, double(dark), 24.0 * area * 0.01);
 }
 
 } // namespace

@@ -1,14 +1,24 @@
 // Makes the data that ships with the programs, from our own renderer:
 //
-//   mvmakedata data  <dir>   camera_para.dat, patt.vemo, patt.kanji, and the
-//                            printable marker images marker_<name>.png
+//   mvmakedata data  <dir>   camera_para.dat, patt.vemo, patt.kanji, the
+//                            printable marker images marker_<name>.png,
+//                            frame_vemo.png (the first frame of the default
+//                            video) and the calibrations' dot board dot_board.png
 //   mvmakedata video <dir>   the default video: frame_0000.png, ...
+//   mvmakedata pair-video <dir>
+//                            the vemo and kanji markers side by side on one
+//                            sheet, moving a little (for pairpose)
+//   mvmakedata orbit-video <dir>
+//                            the vemo marker seen from a camera circling it
+//                            (for birdseye)
 //
 // The pattern files are written by the library's own pattern writer from a
 // rendered view of each marker, so that live markers match them the way
 // patterns made with the pattern maker do.
+#include "dot_board_sheet.h"
 #include "frame_render.h"
 #include "sample_data.h"
+#include "sample_videos.h"
 
 #include <MV/mv.h>
 
@@ -75,22 +85,13 @@ static int makeData(const std::string &dir)
         }
         std::printf("%s\n", path.c_str());
     }
-    return 0;
-}
-
-static int makeVideo(const std::string &dir)
-{
-    for (int i = 0; i < kDefaultVideoFrames; i++) {
-        char name[32];
-        std::snprintf(name, sizeof name, "/frame_%04d.png", i);
-        std::string path = dir + name;
-        if (!writePng(renderDefaultVideoFrame(i), path)) {
-            std::fprintf(stderr, "cannot write %s\n", path.c_str());
-            return 1;
-        }
+    std::string frame = dir + "/frame_vemo.png";
+    if (!writePng(renderDefaultVideoFrame(0), frame)) {
+        std::fprintf(stderr, "cannot write %s\n", frame.c_str());
+        return 1;
     }
-    std::printf("%d frames in %s\n", kDefaultVideoFrames, dir.c_str());
-    return 0;
+    std::printf("%s\n", frame.c_str());
+    return writeDotBoardImage(dir) < 0 ? 1 : 0;
 }
 
 int main(int argc, char **argv)
@@ -101,9 +102,14 @@ int main(int argc, char **argv)
         std::filesystem::create_directories(dir, ec);
         if (!ec) {
             if (mode == "data") return makeData(dir);
-            if (mode == "video") return makeVideo(dir);
+            if (mode == "video")
+                return writeVideo(dir, kDefaultVideoFrames, renderDefaultVideoFrame);
+            if (mode == "pair-video")
+                return writeVideo(dir, kPairVideoFrames, renderPairVideoFrame);
+            if (mode == "orbit-video")
+                return writeVideo(dir, kOrbitVideoFrames, renderOrbitVideoFrame);
         }
     }
-    std::fprintf(stderr, "usage: %s data|video <dir>\n", argv[0]);
+    std::fprintf(stderr, "usage: %s data|video|pair-video|orbit-video <dir>\n", argv[0]);
     return 2;
 }

@@ -1,14 +1,22 @@
 #!/usr/bin/env bash
 # Compares the dynamic symbols a shared library defines with its list of exports.
-# usage: check_exports.sh <shared library> <expected file name> <export list>
+# usage: check_exports.sh <shared library> <expected file name> <export list> [<expected soname>]
 # The list holds one "name kind" per line (kind F: function, D: data); '#' starts a comment.
 # Every listed name must be exported with its kind, and nothing else may be exported.
 set -euo pipefail
-lib="$1" expected_name="$2" list="$3"
+lib="$1" expected_name="$2" list="$3" expected_soname="${4:-}"
 
 if [ "$(basename "$lib")" != "$expected_name" ]; then
   echo "library file is $(basename "$lib"), expected $expected_name"
   exit 1
+fi
+
+if [ -n "$expected_soname" ]; then
+  soname=$(objdump -p "$lib" | awk '$1 == "SONAME" {print $2}')
+  if [ "$soname" != "$expected_soname" ]; then
+    echo "library soname is '${soname}', expected $expected_soname"
+    exit 1
+  fi
 fi
 
 declare -A want

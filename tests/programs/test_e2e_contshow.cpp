@@ -28,7 +28,7 @@ double worstCubeError(const XSession &x, int want, int *seen)
         Screenshot shot;
         if (!x.screenshotWindow(shot)) continue;
         int code = readFrameCode(shot);
-        BlueBlob blob = findBlue(shot);
+        PixelBlob blob = findBlue(shot);
         if (code < 0 || code >= kDefaultVideoFrames || blob.count < 500) continue;
         double trans[3][4];
         defaultVideoPose(code, trans);

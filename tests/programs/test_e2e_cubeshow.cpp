@@ -42,7 +42,7 @@ TEST_F(SampleProgram, CubeStandsOnTheMarkerAndEscapeReportsTheRate)
     EXPECT_EQ(5, readFrameCode(shot));
 
     Point2 want = expectedCubeCentre(trans);
-    BlueBlob blob = findBlue(shot);
+    PixelBlob blob = findBlue(shot);
     ASSERT_GT(blob.count, 2000) << "no cube on the screen";
     EXPECT_NEAR(want.x, blob.cx, 8.0);
     EXPECT_NEAR(want.y, blob.cy, 8.0);

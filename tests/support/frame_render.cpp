@@ -343,6 +343,27 @@ void facingPose(double ax, double ay, double az, double tx, double ty, double tz
     }
 }
 
+void orbitPose(double azimuth_deg, double elevation_deg, double distance, double trans[3][4])
+{
+    const double a = azimuth_deg * kPi / 180.0, e = elevation_deg * kPi / 180.0;
+    const double c[3] = {distance * std::cos(e) * std::sin(a),
+                         -distance * std::cos(e) * std::cos(a), distance * std::sin(e)};
+    // Rows of the rotation: the camera's x (right), y (down) and z (viewing)
+    // axes in marker coordinates; down is the marker's -Z as seen across the
+    // viewing direction.
+    const double z[3] = {-c[0] / distance, -c[1] / distance, -c[2] / distance};
+    double y[3] = {z[2] * z[0], z[2] * z[1], z[2] * z[2] - 1.0};
+    const double ny = std::sqrt(y[0] * y[0] + y[1] * y[1] + y[2] * y[2]);
+    for (double &v : y) v /= ny;
+    const double x[3] = {y[1] * z[2] - y[2] * z[1], y[2] * z[0] - y[0] * z[2],
+                         y[0] * z[1] - y[1] * z[0]};
+    const double *rows[3] = {x, y, z};
+    for (int j = 0; j < 3; j++) {
+        for (int k = 0; k < 3; k++) trans[j][k] = rows[j][k];
+        trans[j][3] = -(rows[j][0] * c[0] + rows[j][1] * c[1] + rows[j][2] * c[2]);
+    }
+}
+
 MVParam testCamera(int xsize, int ysize)
 {
     const double k = xsize / 640.0;

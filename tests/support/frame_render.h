@@ -134,6 +134,12 @@ Point2 projectObserved(const MVParam &cam, const double trans[3][4], double X, d
 void facingPose(double ax, double ay, double az, double tx, double ty, double tz,
                 double trans[3][4]);
 
+// Pose of a marker seen by a camera `distance` from its centre and
+// elevation_deg above its plane, at azimuth_deg about its z axis (0: on the
+// marker's -y side, 90: on its +x side), looking at the centre with the
+// marker's +Z side up in the picture. Needs an elevation above 0 and below 90.
+void orbitPose(double azimuth_deg, double elevation_deg, double distance, double trans[3][4]);
+
 // The standard test camera: 640x480, focal length about 650 px, principal point
 // and distortion centre a little off the middle, mild barrel distortion.
 MVParam standardTestCamera();

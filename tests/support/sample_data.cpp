@@ -97,15 +97,20 @@ MarkerCorners renderSampleMarker(Frame &frame, const Picture &picture, const dou
     return renderMarker(frame, sampleCamera(), trans, look);
 }
 
+Frame renderVideoFrameAt(const Picture &picture, const double trans[3][4], uint32_t noise_seed)
+{
+    Frame frame = renderVideoBackground();
+    renderSampleMarker(frame, picture, trans);
+    addNoise(frame, 3, noise_seed);
+    return frame;
+}
+
 Frame renderDefaultVideoFrame(int i)
 {
     static const Picture picture = vemoPicture();
-    Frame frame = renderVideoBackground();
     double trans[3][4];
     defaultVideoPose(i, trans);
-    renderSampleMarker(frame, picture, trans);
-    addNoise(frame, 3, 777u + static_cast<uint32_t>(i));
-    return frame;
+    return renderVideoFrameAt(picture, trans, 777u + static_cast<uint32_t>(i));
 }
 
 Frame renderFlatMarker(const Picture &picture, int side_px)

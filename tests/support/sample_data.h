@@ -29,6 +29,9 @@ void defaultVideoPose(int i, double trans[3][4]);
 Frame renderDefaultVideoFrame(int i);
 // The background alone (no marker), as in every frame of the video.
 Frame renderVideoBackground();
+// A frame of a bundled video: the background, the sample marker `picture` at
+// the pose, then light noise from the seed.
+Frame renderVideoFrameAt(const Picture &picture, const double trans[3][4], uint32_t noise_seed);
 
 // The marker as printed: side_px x side_px pixels, border and picture, no margin.
 Frame renderFlatMarker(const Picture &picture, int side_px);

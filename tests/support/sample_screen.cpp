@@ -2,6 +2,8 @@
 
 #include "sample_data.h"
 
+#include <algorithm>
+
 namespace mvtest {
 
 static const int kCodeBits = 7;
@@ -48,12 +50,13 @@ bool isCubeBlue(const unsigned char *p)
     return p[2] > 60 && p[2] > p[0] + 40 && p[2] > p[1] + 40;
 }
 
-BlueBlob findBlue(const Screenshot &shot)
+PixelBlob findPixels(const Screenshot &shot, int x0, int y0, int x1, int y1,
+                     bool (*is)(const unsigned char *rgb))
 {
-    BlueBlob blob;
-    for (int y = 0; y < shot.height; y++)
-        for (int x = 0; x < shot.width; x++)
-            if (isCubeBlue(shot.at(x, y))) {
+    PixelBlob blob;
+    for (int y = std::max(y0, 0); y < y1 && y < shot.height; y++)
+        for (int x = std::max(x0, 0); x < x1 && x < shot.width; x++)
+            if (is(shot.at(x, y))) {
                 blob.count++;
                 blob.cx += x;
                 blob.cy += y;
@@ -63,6 +66,11 @@ BlueBlob findBlue(const Screenshot &shot)
         blob.cy /= blob.count;
     }
     return blob;
+}
+
+PixelBlob findBlue(const Screenshot &shot)
+{
+    return findPixels(shot, 0, 0, shot.width, shot.height, isCubeBlue);
 }
 
 Point2 expectedCubeCentre(const double trans[3][4])

@@ -22,12 +22,16 @@ Frame plainBackground();
 Frame frameWithMarker(const double trans[3][4], int code);
 
 bool isCubeBlue(const unsigned char *p);
-struct BlueBlob {
+struct PixelBlob {
     int count = 0;
     double cx = 0.0, cy = 0.0;
 };
+// The pixels of the region x0 <= x < x1, y0 <= y < y1 of a screenshot (clipped
+// to it) whose RGB bytes `is` accepts: their number and centroid.
+PixelBlob findPixels(const Screenshot &shot, int x0, int y0, int x1, int y1,
+                     bool (*is)(const unsigned char *rgb));
 // The cube's pixels in a screenshot: their number and centroid.
-BlueBlob findBlue(const Screenshot &shot);
+PixelBlob findBlue(const Screenshot &shot);
 // The centroid, in ideal image coordinates, of the cube's screen silhouette,
 // estimated from its eight corners' projections (their mean).
 Point2 expectedCubeCentre(const double trans[3][4]);

@@ -150,6 +150,12 @@ bool XSession::drag(int x0, int y0, int x1, int y1, int button) const
     return onWindow(*this, commands + " mouseup " + std::to_string(button));
 }
 
+bool XSession::xdotool(const std::string &words) const
+{
+    return run(std::string("W=") + kFindWindow + "; test -n \"$W\" && timeout 60 xdotool " + words +
+               " >/dev/null 2>&1") == 0;
+}
+
 static bool capture(const XSession &x, const std::string &target, Screenshot &out)
 {
     TempDir dir;

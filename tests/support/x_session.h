@@ -43,6 +43,10 @@ public:
     bool click(int x, int y, int button = 1) const;
     // Presses at (x0, y0), moves in steps to (x1, y1) and releases there.
     bool drag(int x0, int y0, int x1, int y1, int button = 1) const;
+    // Runs xdotool with the given words, in which $W names the (only) visible
+    // window (as in "mousemove --window $W 10 20 click 1"): a whole sequence
+    // of input in one call.
+    bool xdotool(const std::string &words) const;
     // Captures the contents of the (only) visible window.
     bool screenshotWindow(Screenshot &out) const;
 

@@ -1,0 +1,311 @@
+// The grab-mark-check session of the calibration programs without a window:
+// what each mouse event does in each state, the rubber band and the dot it
+// encloses, the threshold keys, the video configuration from the command line,
+// and the help texts and listings as the programs print them.
+#include "calib_session.h"
+
+#include "frame_render.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace {
+
+using namespace mvtest;
+
+const int kLeft = 0, kRight = 2, kDown = 0, kUp = 1;
+
+// A session over a small frame: the capture-size band buffer, no window.
+struct Session {
+    CalibSession s;
+    explicit Session(int w = 64, int h = 48, int threshold = 200)
+    {
+        calibSessionInit(&s, w, h, threshold);
+    }
+    ~Session()
+    {
+        for (int k = 0; k < s.image_set.frame_num; k++) {
+            free(s.image_set.frame[k]);
+            free(s.image_set.grid_point[k]);
+        }
+        free(s.clip_image);
+    }
+};
+
+std::string captured(const std::function<void()> &body)
+{
+    ::testing::internal::CaptureStdout();
+    body();
+    return ::testing::internal::GetCapturedStdout();
+}
+
+struct ActionCase {
+    int status, frame_num, dot_num, button, state;
+    CalibAction action;
+};
+
+TEST(CalibSession, MouseEventsActAsTheirStateSays)
+{
+    const ActionCase cases[] = {
+        {CALIB_LIVE, 0, 0, kLeft, kUp, CALIB_ACT_GRAB},
+        {CALIB_LIVE, 19, 0, kLeft, kUp, CALIB_ACT_GRAB},
+        {CALIB_LIVE, 20, 0, kLeft, kUp, CALIB_ACT_NONE},
+        {CALIB_LIVE, 0, 0, kLeft, kDown, CALIB_ACT_NONE},
+        {CALIB_LIVE, 0, 0, kRight, kUp, CALIB_ACT_QUIT},
+        {CALIB_LIVE, 1, 0, kRight, kUp, CALIB_ACT_FIT},
+        {CALIB_LIVE, 20, 0, kRight, kUp, CALIB_ACT_FIT},
+        {CALIB_LIVE, 1, 0, kRight, kDown, CALIB_ACT_NONE},
+        {CALIB_LIVE, 1, 0, 1, kUp, CALIB_ACT_NONE}, // middle button
+        {CALIB_MARKING, 1, 0, kLeft, kDown, CALIB_ACT_OPEN_BAND},
+        {CALIB_MARKING, 1, 23, kLeft, kDown, CALIB_ACT_OPEN_BAND},
+        {CALIB_MARKING, 1, 24, kLeft, kDown, CALIB_ACT_NONE},
+        {CALIB_MARKING, 1, 23, kLeft, kUp, CALIB_ACT_CLOSE_BAND},
+        {CALIB_MARKING, 1, 24, kLeft, kUp, CALIB_ACT_KEEP},
+        {CALIB_MARKING, 1, 5, kRight, kUp, CALIB_ACT_DISCARD},
+        {CALIB_MARKING, 1, 24, kRight, kUp, CALIB_ACT_DISCARD},
+        {CALIB_MARKING, 1, 5, kRight, kDown, CALIB_ACT_NONE},
+        {CALIB_CHECKING, 3, 0, kLeft, kUp, CALIB_ACT_NEXT_CHECK},
+        {CALIB_CHECKING, 3, 0, kLeft, kDown, CALIB_ACT_NONE},
+        {CALIB_CHECKING, 3, 0, kRight, kUp, CALIB_ACT_NONE},
+    };
+    Session t;
+    for (const ActionCase &c : cases) {
+        t.s.status = c.status;
+        t.s.image_set.frame_num = c.frame_num;
+        t.s.dot_num = c.dot_num;
+        EXPECT_EQ(c.action, calibMouseAction(&t.s, c.button, c.state))
+            << "state " << c.status << ", frames " << c.frame_num << ", dots " << c.dot_num
+            << ", button " << c.button << ", state " << c.state;
+    }
+    t.s.image_set.frame_num = 0;
+}
+
+TEST(CalibSession, BandFromAnyCornerIsTheSameRectangle)
+{
+    const int corners[4][4] = {{10, 5, 20, 9}, {20, 9, 10, 5}, {20, 5, 10, 9}, {10, 9, 20, 5}};
+    for (const auto &c : corners) {
+        CalibBand b;
+        calibBandRect(c[0], c[1], c[2], c[3], &b);
+        EXPECT_EQ(10, b.left);
+        EXPECT_EQ(5, b.top);
+        EXPECT_EQ(11, b.width);
+        EXPECT_EQ(5, b.height);
+    }
+    EXPECT_EQ(0, calibClampToFrame(-40, 64));
+    EXPECT_EQ(63, calibClampToFrame(64, 64));
+    EXPECT_EQ(17, calibClampToFrame(17, 64));
+}
+
+// A frame with an L of dark pixels (and one of darkness exactly 200 and one
+// of 199) on white.
+Frame markedFrame()
+{
+    Frame f = makeFrame(64, 48, kWhite);
+    drawMask(f, 10, 20, {"#...", "#...", "###."}, kBlack);
+    setPixel(f, 40, 30, gray(65)); // (765 - 195) / 3 = 190: light at 200
+    setPixel(f, 41, 30, gray(55)); // (765 - 165) / 3 = 200: dark at 200
+    return f;
+}
+
+TEST(CalibSession, BandDotIsTheMeanOfItsDarkPixels)
+{
+    Session t;
+    Frame f = markedFrame();
+    CalibBand band = {8, 18, 8, 6};
+    calibBinariseBand(f.data(), f.width, &band, 200, t.s.clip_image);
+    // Clip rows are packed at the band's width; byte 3 stays as it was.
+    EXPECT_EQ(255, t.s.clip_image[((20 - 18) * 8 + (10 - 8)) * 4 + 1]);
+    EXPECT_EQ(0, t.s.clip_image[((20 - 18) * 8 + (11 - 8)) * 4 + 1]);
+    MVCalibPoint dot;
+    ASSERT_EQ(1, calibBandCentre(t.s.clip_image, &band, &dot));
+    // Pixels (10,20) (10,21) (10,22) (11,22) (12,22).
+    EXPECT_DOUBLE_EQ(53.0 / 5.0, dot.x);
+    EXPECT_DOUBLE_EQ(107.0 / 5.0, dot.y);
+
+    // A click without drag: the pixel itself when dark, nothing when light.
+    CalibBand one = {41, 30, 1, 1};
+    calibBinariseBand(f.data(), f.width, &one, 200, t.s.clip_image);
+    ASSERT_EQ(1, calibBandCentre(t.s.clip_image, &one, &dot));
+    EXPECT_EQ(41.0, dot.x);
+    EXPECT_EQ(30.0, dot.y);
+    one.left = 40;
+    calibBinariseBand(f.data(), f.width, &one, 200, t.s.clip_image);
+    dot.x = -1.0;
+    EXPECT_EQ(0, calibBandCentre(t.s.clip_image, &one, &dot));
+    EXPECT_EQ(-1.0, dot.x);
+    calibBinariseBand(f.data(), f.width, &one, 190, t.s.clip_image);
+    EXPECT_EQ(1, calibBandCentre(t.s.clip_image, &one, &dot));
+}
+
+TEST(CalibSession, MarkingAFrameFromGrabToListing)
+{
+    Session t;
+    Frame f = markedFrame();
+    std::string out = captured([&] { calibGrabbedFrame(&t.s, f.data(), 64); });
+    EXPECT_EQ(CALIB_MARKING, t.s.status);
+    EXPECT_EQ(1, t.s.image_set.frame_num);
+    EXPECT_EQ(0, std::memcmp(f.data(), t.s.image_set.frame[0], f.pixels.size()));
+    EXPECT_EQ("\n-----------\nMouse Button\n Left   : Rubber-bounding of feature. (6 x 4)\n"
+              " Right  : Cansel rubber-bounding & Retry grabbing.\n-----------\n",
+              out);
+
+    // A band dragged out of the frame is clamped and encloses the L.
+    calibOpenBand(&t.s, 13, 19);
+    calibMoveBand(&t.s, -30, 100);
+    EXPECT_EQ(0, t.s.band_x1);
+    EXPECT_EQ(47, t.s.band_y1);
+    out = captured([&] { calibCloseBand(&t.s); });
+    EXPECT_EQ(" # 1/24\n", out);
+    EXPECT_EQ(-1, t.s.band_x0);
+    EXPECT_DOUBLE_EQ(53.0 / 5.0, t.s.image_set.grid_point[0][0].x);
+    // A band over white paper stores nothing; a release without a band neither.
+    calibOpenBand(&t.s, 50, 5);
+    calibMoveBand(&t.s, 60, 10);
+    EXPECT_EQ(" # 1/24\n", captured([&] { calibCloseBand(&t.s); }));
+    EXPECT_EQ(" # 1/24\n", captured([&] { calibCloseBand(&t.s); }));
+    // The pointer moving without a band changes nothing.
+    calibMoveBand(&t.s, 30, 30);
+    EXPECT_EQ(-1, t.s.band_x1);
+
+    for (int k = 1; k < 24; k++) {
+        calibOpenBand(&t.s, 41, 30);
+        out = captured([&] { calibCloseBand(&t.s); });
+    }
+    EXPECT_EQ(" # 24/24\n\n-----------\nMouse Button\n Left   : Save feature position.\n"
+              " Right  : Discard & Retry grabbing.\n-----------\n",
+              out);
+    out = captured([&] { calibKeepDots(&t.s); });
+    std::string want = "### No.1 ###\n 1,  1:  10.60,  21.40\n";
+    for (int k = 1; k < 24; k++) {
+        char line[40];
+        std::snprintf(line, sizeof line, "%2d, %2d:  41.00,  30.00\n", k % 6 + 1, k / 6 + 1);
+        want += line;
+    }
+    want += "\n\n\n-----------\nMouse Button\n Left   : Grab next image.\n"
+            " Right  : Calc parameter.\n Tilt the board in every view.\n-----------\n";
+    EXPECT_EQ(want, out);
+    EXPECT_EQ(CALIB_LIVE, t.s.status);
+    EXPECT_EQ(0, t.s.dot_num);
+}
+
+TEST(CalibSession, DiscardingTakesBackTheLastFrame)
+{
+    Session t;
+    Frame f = markedFrame();
+    captured([&] {
+        calibGrabbedFrame(&t.s, f.data(), 64);
+        calibKeepDots(&t.s);
+        calibGrabbedFrame(&t.s, f.data(), 64);
+        calibOpenBand(&t.s, 41, 30);
+        calibCloseBand(&t.s);
+    });
+    EXPECT_EQ(2, t.s.image_set.frame_num);
+    std::string out = captured([&] { calibDiscardFrame(&t.s); });
+    EXPECT_EQ(1, t.s.image_set.frame_num);
+    EXPECT_EQ(nullptr, t.s.image_set.frame[1]);
+    EXPECT_EQ(0, t.s.dot_num);
+    EXPECT_EQ(CALIB_LIVE, t.s.status);
+    EXPECT_EQ("\n-----------\nMouse Button\n Left   : Grab next image.\n"
+              " Right  : Calc parameter.\n Tilt the board in every view.\n-----------\n",
+              out);
+    captured([&] { calibGrabbedFrame(&t.s, f.data(), 64); });
+    captured([&] { calibDiscardFrame(&t.s); });
+    out = captured([&] { calibDiscardFrame(&t.s); });
+    EXPECT_EQ(0, t.s.image_set.frame_num);
+    EXPECT_EQ("\n-----------\nMouse Button\n Left   : Grab image.\n Right  : Quit.\n"
+              " Tilt the board in every view.\n-----------\n",
+              out);
+}
+
+TEST(CalibSession, TheTwentiethFrameFillsTheStore)
+{
+    Session t;
+    Frame f = markedFrame();
+    std::string out;
+    for (int k = 0; k < MV_CALIB_MAX_FRAMES; k++) {
+        out = captured([&] {
+            calibGrabbedFrame(&t.s, f.data(), 64);
+            std::memset(t.s.image_set.grid_point[k], 0, 24 * sizeof(MVCalibPoint));
+            t.s.dot_num = 24;
+            calibKeepDots(&t.s);
+        });
+    }
+    const std::string full = "\n-----------\nMouse Button\n Left   :\n Right  : Calc parameter.\n"
+                             "   1/20.\n-----------\n";
+    ASSERT_GE(out.size(), full.size());
+    EXPECT_EQ(full, out.substr(out.size() - full.size()));
+    EXPECT_EQ(CALIB_ACT_NONE, calibMouseAction(&t.s, kLeft, kUp));
+    EXPECT_EQ(CALIB_ACT_FIT, calibMouseAction(&t.s, kRight, kUp));
+}
+
+TEST(CalibSession, CheckViewsStepToTheLastAndPastIt)
+{
+    Session t;
+    t.s.image_set.frame_num = 3;
+    std::string out = captured([&] { calibStartChecking(&t.s); });
+    EXPECT_EQ(CALIB_CHECKING, t.s.status);
+    EXPECT_EQ("--------------\nCenter X: 0.000000\n       Y: 0.000000\nDist Factor: 0.000000\n"
+              "Size Adjust: 0.000000\n--------------\n"
+              "\n-----------\nMouse Button\n Left   : Check fittness.\n Right  :\n   1/3.\n"
+              "-----------\n",
+              out);
+    int past = -1;
+    EXPECT_EQ("   2/3.\n", captured([&] { past = calibNextCheckView(&t.s, "LAST\n"); }));
+    EXPECT_EQ(0, past);
+    EXPECT_EQ("LAST\n", captured([&] { past = calibNextCheckView(&t.s, "LAST\n"); }));
+    EXPECT_EQ(0, past);
+    EXPECT_EQ("", captured([&] { past = calibNextCheckView(&t.s, "LAST\n"); }));
+    EXPECT_EQ(1, past);
+    t.s.image_set.frame_num = 0;
+}
+
+TEST(CalibSession, ThresholdKeysStayWithin0And255)
+{
+    Session t(64, 48, 200);
+    for (int i = 0; i < 12; i++) calibThresholdKey(&t.s, '2');
+    EXPECT_EQ(255, t.s.threshold);
+    calibThresholdKey(&t.s, '1');
+    EXPECT_EQ(250, t.s.threshold);
+
+    Session u(64, 48, 150);
+    calibThresholdKey(&u.s, '1');
+    EXPECT_EQ(145, u.s.threshold);
+    calibThresholdKey(&u.s, 'x');
+    EXPECT_EQ(145, u.s.threshold);
+    for (int i = 0; i < 40; i++) calibThresholdKey(&u.s, '1');
+    EXPECT_EQ(0, u.s.threshold);
+    // A typed value out of range is brought in by the next key.
+    u.s.threshold = 300;
+    calibThresholdKey(&u.s, 't');
+    EXPECT_EQ(255, u.s.threshold);
+    u.s.threshold = -7;
+    calibThresholdKey(&u.s, 't');
+    EXPECT_EQ(0, u.s.threshold);
+}
+
+TEST(CalibSession, VideoConfigurationFromTheCommandLine)
+{
+    char config[16];
+    char prog[] = "dotboard", a[] = "-dev=0", b[] = "-x", big[] = "123456789";
+    char *none[] = {prog};
+    EXPECT_EQ(0, calibVideoConfig(1, none, config, sizeof config));
+    EXPECT_STREQ("", config);
+    char *two[] = {prog, a, b};
+    EXPECT_EQ(0, calibVideoConfig(3, two, config, sizeof config));
+    EXPECT_STREQ(" -dev=0 -x", config);
+    // 15 characters fit in 16 bytes; 16 do not, and leave the string empty.
+    char c[] = "1234";
+    char *fits[] = {prog, big, c};
+    EXPECT_EQ(0, calibVideoConfig(3, fits, config, sizeof config));
+    EXPECT_STREQ(" 123456789 1234", config);
+    char d[] = "12345";
+    char *over[] = {prog, big, d};
+    EXPECT_EQ(-1, calibVideoConfig(3, over, config, sizeof config));
+    EXPECT_STREQ("", config);
+}
+
+} // namespace

@@ -1,0 +1,68 @@
+#!/usr/bin/env bash
+# Installs the build into a temporary prefix and builds two user programs
+# outside the tree against that copy only: a C99 one with pkg-config (linked
+# shared and static) and a C++ one with find_package(MarkerVision). Each runs on
+# the shipped frame of the vemo marker (default video frame 0: the marker 450
+# units straight ahead) and must print its pose.
+# usage: test_install.sh <build dir> <folder of the client sources> [<compiler flags>]
+set -euo pipefail
+build="$1" clients="$2" flags="${3:-}"
+work="$(mktemp -d)"
+trap 'rm -rf "$work"' EXIT
+prefix="$work/prefix"
+cmake --install "$build" --prefix "$prefix" >/dev/null
+
+# The clients see copies of their sources and nothing of the trees.
+mkdir -p "$work/c" "$work/cmake"
+cp "$clients/client.c" "$work/c/"
+cp "$clients/cmake_client/CMakeLists.txt" "$clients/cmake_client/client.cpp" "$work/cmake/"
+libdir="$(dirname "$(find "$prefix" -name mv32.pc)")/.."
+export PKG_CONFIG_PATH="$libdir/pkgconfig"
+unset LD_LIBRARY_PATH MV_VIDEO_SOURCE
+
+cd "$work/c"
+# shellcheck disable=SC2046,SC2086
+cc -std=c99 -Wall -Wextra -pedantic -Werror $flags client.c -o client_shared \
+  $(pkg-config --cflags --libs mvvideo32 mv32)
+# shellcheck disable=SC2046,SC2086
+cc -std=c99 -Wall -Wextra -pedantic -Werror $flags client.c -o client_static \
+  $(pkg-config --static --cflags --libs mvvideo32-static mv32-static)
+cmake -S "$work/cmake" -B "$work/cmake/build" -DCMAKE_PREFIX_PATH="$prefix" \
+  -DCMAKE_CXX_FLAGS="$flags" >/dev/null
+cmake --build "$work/cmake/build" >/dev/null
+
+status=0
+fail() { echo "FAIL: $*"; status=1; }
+
+if readelf -d client_static | grep -q 'NEEDED.*libMV'; then
+  fail "the static client needs a shared MarkerVision library"
+fi
+readelf -d client_shared | grep -q 'NEEDED.*libMVvideo32[d]*\.so\.0' ||
+  fail "the shared client does not link libMVvideo32.so.0"
+
+# Run from a folder of the user's with the installed data; the shared client
+# with the installed library folder as its only library path.
+run="$work/run"
+mkdir -p "$run"
+cp -r "$prefix/share/MarkerVision/Data" "$run/"
+export MV_VIDEO_SOURCE="$run/Data/frame_vemo.png"
+check_pose() {
+  local name="$1" out="$2"
+  echo "$name:"
+  echo "$out"
+  # The translation column: within 2% of (0, 0, 450).
+  echo "$out" | awk 'NF == 4 && $1 ~ /^-?[0-9.]+$/ {t[++n]=$4} END {
+      if (n != 3) exit 1
+      if (t[1] < -9 || t[1] > 9 || t[2] < -9 || t[2] > 9 || t[3] < 441 || t[3] > 459) exit 1
+    }' || fail "$name: no pose near (0, 0, 450)"
+}
+cd "$run"
+check_pose client_static "$("$work/c/client_static" 2>&1)" 
+ldd_out="$(LD_LIBRARY_PATH="$libdir" ldd "$work/c/client_shared")"
+if echo "$ldd_out" | grep 'libMV' | grep -qv "$prefix"; then
+  echo "$ldd_out"
+  fail "client_shared resolves a MarkerVision library outside the prefix"
+fi
+check_pose client_shared "$(LD_LIBRARY_PATH="$libdir" "$work/c/client_shared" 2>&1)"
+check_pose cmake_client "$("$work/cmake/build/client" 2>&1)"
+exit $status

@@ -1,0 +1,166 @@
+// What the end-to-end tests of the dot-grid calibration programs share: a
+// frame folder whose picture the test changes between grabs, the program
+// started on it under a private X server, and a user's marking of a view.
+#ifndef MV_TESTS_PROGRAMS_CALIB_E2E_H
+#define MV_TESTS_PROGRAMS_CALIB_E2E_H
+
+#include "dot_marking.h"
+#include "e2e_fixture.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace mvtest {
+
+// Waits until the program's output holds `text` `count` times; false when
+// the program ends first or the time runs out.
+inline bool waitForCount(Program &prog, const std::string &text, int count, double seconds)
+{
+    auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+    for (;;) {
+        const std::string out = prog.output();
+        int n = 0;
+        for (size_t pos = out.find(text); pos != std::string::npos; pos = out.find(text, pos + 1))
+            n++;
+        if (n >= count) return true;
+        if (!prog.running() || std::chrono::steady_clock::now() > end) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(30));
+    }
+}
+
+inline int countOf(const std::string &text, const std::string &what)
+{
+    int n = 0;
+    for (size_t pos = text.find(what); pos != std::string::npos; pos = text.find(what, pos + 1))
+        n++;
+    return n;
+}
+
+// Expects the pieces in the text in their order; returns the position after
+// the last one found.
+inline size_t expectInOrder(const std::string &text, const std::vector<std::string> &pieces,
+                            size_t from = 0)
+{
+    for (const std::string &p : pieces) {
+        size_t at = text.find(p, from);
+        EXPECT_NE(std::string::npos, at) << "missing after offset " << from << ":\n"
+                                         << p << "\n--- in ---\n"
+                                         << text;
+        if (at == std::string::npos) return from;
+        from = at + p.size();
+    }
+    return from;
+}
+
+// The help block of a situation, as the programs print it.
+inline std::string helpBlock(const std::vector<std::string> &lines)
+{
+    std::string s = "\n-----------\nMouse Button\n";
+    for (const std::string &l : lines) s += l;
+    return s + "-----------\n";
+}
+
+// The help blocks of the situations the tests meet.
+inline std::string helpStart()
+{
+    return helpBlock(
+        {" Left   : Grab image.\n", " Right  : Quit.\n", " Tilt the board in every view.\n"});
+}
+inline std::string helpMarking()
+{
+    return helpBlock({" Left   : Rubber-bounding of feature. (6 x 4)\n",
+                      " Right  : Cansel rubber-bounding & Retry grabbing.\n"});
+}
+inline std::string helpWithFrames()
+{
+    return helpBlock({" Left   : Grab next image.\n", " Right  : Calc parameter.\n",
+                      " Tilt the board in every view.\n"});
+}
+inline std::string helpChecking(int frames)
+{
+    return helpBlock(
+        {" Left   : Check fittness.\n", " Right  :\n", "   1/" + std::to_string(frames) + ".\n"});
+}
+
+// Expects, from `at` on, the distortion search's printout: its 43 progress
+// lines ("[x0, y0, f] error"), the four lines of the scale and the factors;
+// returns the position after the factors.
+inline size_t expectSearchPrintout(const std::string &out, size_t at)
+{
+    int progress = 0;
+    for (size_t pos = out.find("\n[", at - 1); pos != std::string::npos;
+         pos = out.find("\n[", pos + 1)) {
+        double a, b, c, e;
+        if (std::sscanf(out.c_str() + pos + 1, "[%lf, %lf, %lf] %lf\n", &a, &b, &c, &e) == 4)
+            progress++;
+    }
+    EXPECT_EQ(43, progress) << out;
+    EXPECT_EQ(4, countOf(out, "Olen = ")) << out;
+    return expectInOrder(out,
+                         {"--------------\nCenter X: ", "\n       Y: ", "\nDist Factor: ",
+                          "\nSize Adjust: ", "\n--------------\n"},
+                         at);
+}
+
+class CalibProgramTest : public ProgramTest {
+protected:
+    // Makes the frame what the camera sees from now on. The frames folder
+    // holds two copies, each replaced whole by a rename, so that every frame
+    // read is a whole picture (a folder of one image would be read only once).
+    void show(const Frame &frame)
+    {
+        for (const char *name : {"a.png", "b.png"}) {
+            const std::string tmp = staging_.File(name);
+            ASSERT_TRUE(writePng(frame, tmp));
+            std::filesystem::rename(tmp, framesdir() + "/" + name);
+        }
+    }
+
+    // Starts the program with its console answers written and its input
+    // closed after them.
+    Program &startAnswered(const std::string &name, const std::string &answers,
+                           const std::vector<std::string> &args = {})
+    {
+        Program &prog = start(name, args);
+        prog.write(answers);
+        prog.closeInput();
+        return prog;
+    }
+
+    // Grabs the view with a left click and encloses its dots in marking order
+    // (each band from another corner), then keeps the frame with a left click;
+    // waits for the listing and returns the dots the program must have taken.
+    std::vector<Point2> markView(const GrabbedView &view, int number, int threshold)
+    {
+        std::string words = clickWords(1, 8, 8);
+        std::vector<Point2> dots;
+        for (size_t k = 0; k < view.centres.size(); k++) {
+            Band band = bandAround(view.centres, int(k), int(k % 4));
+            Point2 dot;
+            EXPECT_TRUE(bandDot(view.frame, band, threshold, &dot)) << "dot " << k;
+            dots.push_back(dot);
+            words += bandWords(band);
+        }
+        words += clickWords(1, 8, 8);
+        EXPECT_TRUE(x().xdotool(words));
+        const std::string listing = dotListing(number, dots, 6);
+        EXPECT_TRUE(program().waitForOutput(listing, 60.0))
+            << "no listing\n"
+            << listing << "--- output ---\n"
+            << program().output() << program().errorOutput();
+        return dots;
+    }
+
+private:
+    TempDir staging_;
+};
+
+} // namespace mvtest
+
+#endif

@@ -1,0 +1,266 @@
+// The outside-view sample run as a user runs it, on a rendered marker seen
+// from a known camera position: the outside view (ground and camera model) in
+// the sub-window while the marker is seen and nothing there when it is not,
+// the viewpoint turned and moved by mouse drags by the program's arithmetic
+// (checked by where the camera model lands), the views swapped by the middle
+// button and 'c', the report box's two forms, the threshold prompt and the
+// end of its input, and Escape without a rate line.
+#include "e2e_fixture.h"
+#include "frame_render.h"
+#include "sample_data.h"
+#include "sample_screen.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+
+using namespace mvtest;
+
+namespace {
+
+// The window: the main area (640 x 480) on top, sub-windows of 320 x 240
+// below it, (1, 1) on the left and (2, 1) on the right.
+constexpr int kSubTop = 480;
+constexpr int kSubWidth = 320;
+
+// The camera that sees the marker: 240 units from it, 40 degrees above its
+// plane, a little to its +x side.
+void cameraPose(double trans[3][4])
+{
+    orbitPose(10.0, 40.0, 240.0, trans);
+}
+
+Frame markerFrame()
+{
+    static const Picture picture = vemoPicture();
+    Frame frame = plainBackground();
+    double trans[3][4];
+    cameraPose(trans);
+    renderSampleMarker(frame, picture, trans);
+    return frame;
+}
+
+// Where the centre of the camera model's body (40 units behind the camera's
+// centre, along its viewing axis) lands in an outside view of full size, seen
+// from azimuth a and elevation e (degrees) at distance r.
+Point2 expectedBody(double a, double e, double r)
+{
+    double target[3][4];
+    cameraPose(target);
+    double body[3];
+    for (int k = 0; k < 3; k++) {
+        const double centre = -(target[0][k] * target[0][3] + target[1][k] * target[1][3] +
+                                target[2][k] * target[2][3]);
+        body[k] = centre - 40.0 * target[2][k];
+    }
+    // The viewpoint's axes (columns) and position in marker coordinates; the
+    // view transform is its inverse.
+    const double pi = 3.141592;
+    const double sa = std::sin(a * pi / 180.0), ca = std::cos(a * pi / 180.0);
+    const double se = std::sin(e * pi / 180.0), ce = std::cos(e * pi / 180.0);
+    const double axes[3][3] = {{ca, sa * se, sa * ce}, {-sa, ca * se, ca * ce}, {0.0, -ce, se}};
+    const double pos[3] = {-r * ce * sa, -r * ce * ca, -r * se};
+    double view[3][4];
+    for (int j = 0; j < 3; j++) {
+        view[j][3] = 0.0;
+        for (int k = 0; k < 3; k++) {
+            view[j][k] = axes[k][j];
+            view[j][3] -= axes[k][j] * pos[k];
+        }
+    }
+    return projectIdeal(sampleCamera().mat, view, body[0], body[1], body[2]);
+}
+
+// The camera model's magenta body, lit or in shadow.
+bool isMagenta(const unsigned char *p)
+{
+    return p[0] >= 40 && p[2] >= 40 && p[1] + 30 < p[0] && p[1] + 30 < p[2] &&
+           std::abs(p[0] - p[2]) < 30;
+}
+bool isDarkRed(const unsigned char *p)
+{
+    return p[0] > 110 && p[1] < 90 && p[2] < 90;
+}
+bool isLit(const unsigned char *p)
+{
+    return p[0] > 12 || p[1] > 12 || p[2] > 12;
+}
+bool isBackground(const unsigned char *p)
+{
+    return std::abs(p[0] - 212) < 14 && std::abs(p[1] - 206) < 14 && std::abs(p[2] - 200) < 14;
+}
+
+// The camera model in the sub-window (1, 1), where a full-size view appears
+// at half size.
+void expectModelInSubWindow(const Screenshot &s, double a, double e, double r)
+{
+    const Point2 want = expectedBody(a, e, r);
+    const PixelBlob b = findPixels(s, 0, kSubTop, kSubWidth, kSubTop + 240, isMagenta);
+    ASSERT_GT(b.count, 40) << "no camera model for " << a << " " << e << " " << r;
+    EXPECT_NEAR(want.x / 2.0, b.cx, 8.0) << a << " " << e << " " << r;
+    EXPECT_NEAR(kSubTop + want.y / 2.0, b.cy, 8.0) << a << " " << e << " " << r;
+}
+
+// Lines of text in the report box: rows of dark red in its first and second
+// line.
+int reportLines(const Screenshot &s)
+{
+    const bool first = findPixels(s, 16, 410, 496, 436, isDarkRed).count > 30;
+    const bool second = findPixels(s, 16, 445, 496, 465, isDarkRed).count > 30;
+    return first ? (second ? 2 : 1) : 0;
+}
+
+class BirdsEye : public ProgramTest {
+protected:
+    Screenshot settle()
+    {
+        sleepSeconds(0.8);
+        Screenshot s;
+        EXPECT_TRUE(x().screenshotWindow(s));
+        return s;
+    }
+};
+
+TEST_F(BirdsEye, MouseTurnsMovesAndSwapsTheOutsideView)
+{
+    copyData();
+    addFrame(markerFrame());
+    Program &prog = start("birdseye");
+    ASSERT_TRUE(waitForWindow());
+    sleepSeconds(1.0);
+
+    Screenshot s = settle();
+    ASSERT_EQ(640, s.width);
+    ASSERT_EQ(720, s.height);
+    expectModelInSubWindow(s, 0.0, -45.0, 500.0);
+    EXPECT_EQ(1, reportLines(s));
+    // The debug view is off: sub-window (2, 1) stays black.
+    EXPECT_EQ(0, findPixels(s, kSubWidth, kSubTop, 640, 720, isLit).count);
+
+    // Left drag 40 pixels left and 20 up: azimuth -20 (wrapped to 340),
+    // elevation +10.
+    ASSERT_TRUE(x().mousePress(400, 300, 1));
+    ASSERT_TRUE(x().mouseRelease(360, 280, 1));
+    s = settle();
+    expectModelInSubWindow(s, 340.0, -35.0, 500.0);
+
+    // Right drag 20 pixels up: distance times 0.8.
+    ASSERT_TRUE(x().mousePress(400, 300, 3));
+    ASSERT_TRUE(x().mouseRelease(400, 280, 3));
+    s = settle();
+    expectModelInSubWindow(s, 340.0, -35.0, 400.0);
+
+    // Middle button: the outside view fills the main area, the camera's view
+    // the sub-window.
+    ASSERT_TRUE(x().click(400, 300, 2));
+    s = settle();
+    const Point2 want = expectedBody(340.0, -35.0, 400.0);
+    const PixelBlob main = findPixels(s, 0, 0, 640, kSubTop, isMagenta);
+    ASSERT_GT(main.count, 160);
+    EXPECT_NEAR(want.x, main.cx, 14.0);
+    EXPECT_NEAR(want.y, main.cy, 14.0);
+    EXPECT_EQ(0, findPixels(s, 0, kSubTop, kSubWidth, 720, isMagenta).count);
+    EXPECT_GT(findPixels(s, 0, kSubTop, kSubWidth, 720, isBackground).count, 20000);
+
+    // 'c' swaps back; 'o' gives the two-line report.
+    ASSERT_TRUE(x().key("c"));
+    s = settle();
+    expectModelInSubWindow(s, 340.0, -35.0, 400.0);
+    ASSERT_TRUE(x().key("o"));
+    s = settle();
+    EXPECT_EQ(2, reportLines(s));
+    ASSERT_TRUE(x().key("o"));
+    s = settle();
+    EXPECT_EQ(1, reportLines(s));
+
+    ASSERT_TRUE(x().key("Escape"));
+    EXPECT_EQ(0, prog.wait(20.0)) << prog.errorOutput();
+    // Escape prints nothing: the output ends with the camera's description.
+    const std::string out = prog.output();
+    const std::string last = "\n--------------------------------------\n";
+    ASSERT_GT(out.size(), last.size());
+    EXPECT_EQ(last, out.substr(out.size() - last.size())) << out;
+}
+
+TEST_F(BirdsEye, NoMarkerNoOutsideViewAndNoReport)
+{
+    copyData();
+    addFrame(plainBackground());
+    Program &prog = start("birdseye");
+    ASSERT_TRUE(waitForWindow());
+    sleepSeconds(1.0);
+    Screenshot s = settle();
+    ASSERT_EQ(720, s.height);
+    EXPECT_EQ(0, findPixels(s, 0, kSubTop, 640, 720, isLit).count);
+    // The camera image where the report box would be.
+    EXPECT_TRUE(isBackground(s.at(250, 420)));
+    EXPECT_EQ(0, reportLines(s));
+    ASSERT_TRUE(x().key("Escape"));
+    EXPECT_EQ(0, prog.wait(20.0)) << prog.errorOutput();
+}
+
+TEST_F(BirdsEye, ThresholdPromptDebugViewAndEndOfInput)
+{
+    copyData();
+    addFrame(markerFrame());
+    Program &prog = start("birdseye");
+    ASSERT_TRUE(waitForWindow());
+    const std::string prompt = "Enter new threshold value (default = 100): ";
+
+    // At 255 every pixel is dark: no marker, no outside view.
+    ASSERT_TRUE(x().key("t"));
+    ASSERT_TRUE(prog.waitForOutput(prompt, 10.0));
+    ASSERT_TRUE(prog.write("255\n"));
+    Screenshot s = settle();
+    EXPECT_EQ(0, findPixels(s, 0, kSubTop, kSubWidth, 720, isLit).count);
+
+    // Back to 100; the rest of the answer's line is dropped.
+    ASSERT_TRUE(x().key("t"));
+    ASSERT_TRUE(prog.write("100 and some words\n"));
+    s = settle();
+    expectModelInSubWindow(s, 0.0, -45.0, 500.0);
+
+    // 'd' shows the binarised frame in sub-window (2, 1) (the marker's dark
+    // border white), a second 'd' takes it away.
+    ASSERT_TRUE(x().key("d"));
+    s = settle();
+    EXPECT_GT(findPixels(s, kSubWidth, kSubTop, 640, 720, isLit).count, 2000);
+    ASSERT_TRUE(x().key("d"));
+    s = settle();
+    EXPECT_EQ(0, findPixels(s, kSubWidth, kSubTop, 640, 720, isLit).count);
+
+    // With the input at its end the prompt returns at once and the threshold
+    // stays as it was.
+    prog.closeInput();
+    ASSERT_TRUE(x().key("t"));
+    s = settle();
+    expectModelInSubWindow(s, 0.0, -45.0, 500.0);
+    ASSERT_TRUE(x().key("Escape"));
+    EXPECT_EQ(0, prog.wait(20.0)) << prog.errorOutput();
+    const std::string out = prog.output();
+    int prompts = 0;
+    for (size_t pos = out.find(prompt); pos != std::string::npos; pos = out.find(prompt, pos + 1))
+        prompts++;
+    EXPECT_EQ(3, prompts) << out;
+}
+
+TEST_F(BirdsEye, MissingPatternEndsAfterTheWindowOpened)
+{
+    copyData({"patt.vemo"});
+    addFrame(markerFrame());
+    Program &prog = start("birdseye");
+    EXPECT_EQ(0, prog.wait(30.0));
+    const std::string out = prog.output();
+    const size_t msg = out.find("Target pattern load error!!\n");
+    ASSERT_NE(std::string::npos, msg) << out;
+    EXPECT_LT(out.find("*** Camera Parameter ***"), msg);
+}
+
+TEST_F(BirdsEye, MissingCameraFileOpensNoWindow)
+{
+    addFrame(markerFrame());
+    expectRefusal({"birdseye", "camera_para.dat", "Camera parameter load error !!\n", false});
+}
+
+} // namespace

@@ -1,0 +1,97 @@
+// The marker-relation sample on the frame grabber, run as a user runs it: the
+// relations printed as pairpose prints them, and its one shutdown, seen
+// through the COM trace (MV_COM_TRACE): COM ended exactly once, with none of
+// the grabber's objects left, on Escape and when start-up fails.
+#include "e2e_fixture.h"
+#include "pair_screen.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+using namespace mvtest;
+
+namespace {
+
+const std::vector<std::string> kTrace = {"MV_COM_TRACE=1"};
+
+int occurrences(const std::string &text, const std::string &what)
+{
+    int n = 0;
+    for (size_t pos = text.find(what); pos != std::string::npos; pos = text.find(what, pos + 1))
+        n++;
+    return n;
+}
+
+// COM started once and ended once, after everything the grabber made was gone.
+void expectOneOrderedShutdown(const std::string &err)
+{
+    EXPECT_EQ(1, occurrences(err, "CoInitialize: ")) << err;
+    EXPECT_EQ(1, occurrences(err, "CoUninitialize: ")) << err;
+    EXPECT_EQ(1, occurrences(err, "CoUninitialize: 0 objects alive\n")) << err;
+}
+
+class PairPoseDs : public ProgramTest {};
+
+TEST_F(PairPoseDs, PrintsTheRelationsAndShutsDownOnceOnEscape)
+{
+    copyData();
+    for (int i = 0; i < kPairFrames; i++) addFrame(pairFrame(i, true, true));
+
+    Program &prog = start("pairpose_ds", {}, kTrace);
+    ASSERT_TRUE(waitForWindow());
+    ASSERT_TRUE(prog.waitForErrorOutput("CoInitialize: 0 objects alive\n", 5.0));
+    sleepSeconds(1.5);
+    ASSERT_TRUE(x().key("Escape"));
+    EXPECT_EQ(0, prog.wait(20.0)) << prog.errorOutput();
+
+    const std::string out = prog.output();
+    EXPECT_NE(std::string::npos, out.find("Image size (x,y) = (640,480)\n")) << out;
+    EXPECT_GT(frameRateIn(out), 0.0) << out;
+    RelationSummary sum = summarizeRelations(out);
+    EXPECT_EQ("", relationFaults(sum, 8)) << out;
+    expectOneOrderedShutdown(prog.errorOutput());
+}
+
+TEST_F(PairPoseDs, OneMarkerInViewPrintsNothing)
+{
+    copyData();
+    addFrame(pairFrame(2, true, false));
+
+    Program &prog = start("pairpose_ds", {}, kTrace);
+    ASSERT_TRUE(waitForWindow());
+    sleepSeconds(1.0);
+    ASSERT_TRUE(x().key("Escape"));
+    EXPECT_EQ(0, prog.wait(20.0)) << prog.errorOutput();
+    bool well_formed = false;
+    EXPECT_TRUE(printedRelations(prog.output(), &well_formed).empty()) << prog.output();
+    EXPECT_TRUE(well_formed);
+    expectOneOrderedShutdown(prog.errorOutput());
+}
+
+// Start-up failures end through the same shutdown, before any window opens.
+class PairPoseDsRefusal : public PairPoseDs, public ::testing::WithParamInterface<MissingFile> {};
+
+TEST_P(PairPoseDsRefusal, PrintsTheMessageAndShutsDownOnce)
+{
+    const MissingFile &c = GetParam();
+    addFrame(pairFrame(0, true, true));
+    copyData({c.omit});
+    Program &prog = start(c.program, {}, kTrace);
+    EXPECT_EQ(0, prog.wait(30.0));
+    const std::string out = prog.output();
+    EXPECT_NE(std::string::npos, out.find(c.message)) << out;
+    EXPECT_EQ(c.camera_printed, out.find("*** Camera Parameter ***") != std::string::npos) << out;
+    EXPECT_FALSE(x().waitForWindow(0.5));
+    expectOneOrderedShutdown(prog.errorOutput());
+}
+
+INSTANTIATE_TEST_SUITE_P(Samples, PairPoseDsRefusal,
+                         ::testing::Values(MissingFile{"pairpose_ds", "patt.kanji",
+                                                       "pattern load error: Data/patt.kanji\n",
+                                                       true},
+                                           MissingFile{"pairpose_ds", "camera_para.dat",
+                                                       "Camera parameter load error !!\n", false}),
+                         missingFileName);
+
+} // namespace
