@@ -1,8 +1,8 @@
 // Frames from image files: PNG through libpng, PPM (P6 and P3) read here.
 //
-// A file's header is checked against the file before any pixel memory is
-// taken: its size against the largest frame that detection takes, its pixels
-// against the bytes that the file holds.
+// A file's header is checked before any pixel memory is taken: its size
+// against the limit (for frames, the largest frame that detection takes), its
+// pixels against the bytes that the file holds.
 #include <MV/frame_limits.h>
 #include <dirent.h>
 #include <png.h>
@@ -22,23 +22,21 @@ namespace mvsrc {
 
 namespace {
 
-// Largest image accepted: the largest frame that detection takes, at half
-// resolution (3840 x 2160, either way round). Larger images are refused.
-constexpr long long kMaxSide = 2LL * MV_GRID_MAX_SIDE;
-constexpr long long kMaxPixels = 4LL * MV_GRID_MAX_CELLS;
 // Deflate expands its data at most 1032-fold.
 constexpr long long kMaxInflation = 1032;
 
-bool sizeAccepted(long long w, long long h, std::string &err)
+bool sizeAccepted(long long w, long long h, const ImageLimit &limit, std::string &err)
 {
     if (w <= 0 || h <= 0) {
         err = "empty image";
         return false;
     }
-    if (w > kMaxSide || h > kMaxSide || w * h > kMaxPixels) {
+    if (w > limit.side || h > limit.side || w * h > limit.pixels) {
         err = std::to_string(w) + " x " + std::to_string(h) + " pixels, more than the " +
-              std::to_string(kMaxSide) + " x " + std::to_string(kMaxPixels / kMaxSide) +
-              " that detection takes";
+              std::to_string(limit.side) + " x " + std::to_string(limit.pixels / limit.side) +
+              (limit.side == kFrameImageLimit.side && limit.pixels == kFrameImageLimit.pixels
+                   ? " that detection takes"
+                   : " allowed");
         return false;
     }
     return true;
@@ -63,7 +61,7 @@ unsigned long be32(const unsigned char *p)
 // Checks the header chunk of a PNG (f just past the signature) against the file:
 // its size against the cap, its pixels against what the rest of the file can
 // inflate to. A header that is not there is left for libpng to report.
-bool pngHeaderFits(std::FILE *f, std::string &err)
+bool pngHeaderFits(std::FILE *f, const ImageLimit &limit, std::string &err)
 {
     unsigned char ihdr[21];
     const long long left = bytesLeft(f);
@@ -71,7 +69,7 @@ bool pngHeaderFits(std::FILE *f, std::string &err)
         std::memcmp(ihdr + 4, "IHDR", 4) != 0)
         return true;
     const long long w = be32(ihdr + 8), h = be32(ihdr + 12);
-    if (!sizeAccepted(w, h, err)) return false;
+    if (!sizeAccepted(w, h, limit, err)) return false;
     if (left < 0) return true;
     // Bits per pixel by colour type: grey, -, RGB, palette, grey+alpha, -, RGBA.
     static const int channels[7] = {1, 0, 3, 1, 2, 0, 4};
@@ -87,9 +85,9 @@ bool pngHeaderFits(std::FILE *f, std::string &err)
 }
 
 bool readPng(std::FILE *f, int &width, int &height, std::vector<unsigned char> &bgra,
-             std::string &err)
+             const ImageLimit &limit, std::string &err)
 {
-    if (!pngHeaderFits(f, err)) return false;
+    if (!pngHeaderFits(f, limit, err)) return false;
     std::rewind(f);
     png_image img;
     std::memset(&img, 0, sizeof img);
@@ -99,7 +97,7 @@ bool readPng(std::FILE *f, int &width, int &height, std::vector<unsigned char> &
         png_image_free(&img);
         return false;
     }
-    if (!sizeAccepted(img.width, img.height, err)) {
+    if (!sizeAccepted(img.width, img.height, limit, err)) {
         png_image_free(&img);
         return false;
     }
@@ -140,7 +138,7 @@ bool ppmNumber(std::FILE *f, long &value)
 }
 
 bool readPpm(std::FILE *f, int &width, int &height, std::vector<unsigned char> &bgra,
-             std::string &err)
+             const ImageLimit &limit, std::string &err)
 {
     char magic[2];
     if (std::fread(magic, 1, 2, f) != 2 || magic[0] != 'P' ||
@@ -157,7 +155,7 @@ bool readPpm(std::FILE *f, int &width, int &height, std::vector<unsigned char> &
         err = "PPM depth not supported";
         return false;
     }
-    if (!sizeAccepted(w, h, err)) return false;
+    if (!sizeAccepted(w, h, limit, err)) return false;
     const bool wide = maxval > 255;
     const bool binary = magic[1] == '6';
     const size_t n = static_cast<size_t>(w) * static_cast<size_t>(h);
@@ -324,8 +322,10 @@ bool IsImageFileName(const std::string &name)
     return endsWithNoCase(name, ".png") || endsWithNoCase(name, ".ppm");
 }
 
+const ImageLimit kFrameImageLimit{2LL * MV_GRID_MAX_SIDE, 4LL * MV_GRID_MAX_CELLS};
+
 bool ReadImageFile(const std::string &path, int &width, int &height,
-                   std::vector<unsigned char> &bgra, std::string &err)
+                   std::vector<unsigned char> &bgra, std::string &err, const ImageLimit &limit)
 {
     std::FILE *f = std::fopen(path.c_str(), "rb");
     if (!f) {
@@ -336,10 +336,10 @@ bool ReadImageFile(const std::string &path, int &width, int &height,
     const size_t got = std::fread(sig, 1, sizeof sig, f);
     bool ok;
     if (got == sizeof sig && png_sig_cmp(sig, 0, sizeof sig) == 0) {
-        ok = readPng(f, width, height, bgra, err);
+        ok = readPng(f, width, height, bgra, limit, err);
     } else {
         std::rewind(f);
-        ok = readPpm(f, width, height, bgra, err);
+        ok = readPpm(f, width, height, bgra, limit, err);
     }
     std::fclose(f);
     return ok;
