@@ -36,3 +36,34 @@ function(mv_add_test_group)
     mv_add_gtest(${src} LINK ${ARG_LINK})
   endforeach()
 endfunction()
+
+# Traced builds of the programs, for the end-to-end tests that must see what a
+# program does inside (tests/support/program_trace.h): the program's own
+# sources and libraries with the trace hooks of tests/support linked over
+# frame capture, the main loop's key callback and the pose estimates.
+set(MV_TRACED_BIN_DIR ${CMAKE_BINARY_DIR}/tests/traced)
+
+# mv_add_traced_program(<program>): <program>_traced (debug builds: <program>_tracedd)
+# in MV_TRACED_BIN_DIR, from the program target of that name.
+function(mv_add_traced_program program)
+  get_target_property(src_dir ${program} SOURCE_DIR)
+  get_target_property(sources ${program} SOURCES)
+  get_target_property(libs ${program} LINK_LIBRARIES)
+  set(paths)
+  foreach(src ${sources})
+    if(IS_ABSOLUTE ${src})
+      list(APPEND paths ${src})
+    else()
+      list(APPEND paths ${src_dir}/${src})
+    endif()
+  endforeach()
+  set(name ${program}_traced)
+  add_executable(${name} ${paths} $<TARGET_OBJECTS:mvprogramtrace>)
+  target_link_libraries(${name} PRIVATE ${libs})
+  target_link_options(${name} PRIVATE
+    -Wl,--wrap=mvVideoGetImage -Wl,--wrap=mvgMainLoop
+    -Wl,--wrap=mvGetTransMat -Wl,--wrap=mvGetTransMatCont)
+  set_target_properties(${name} PROPERTIES
+    DEBUG_POSTFIX d
+    RUNTIME_OUTPUT_DIRECTORY ${MV_TRACED_BIN_DIR})
+endfunction()

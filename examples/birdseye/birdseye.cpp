@@ -6,6 +6,7 @@
 // report between position and position with quaternion, 'd' the debug view.
 #include "camera_report.h"
 #include "capture_setup.h"
+#include "debug_toggle.h"
 #include "frame_start.h"
 #include "marker_choice.h"
 #include "outside_view.h"
@@ -87,15 +88,7 @@ static void appKey(unsigned char key, int, int)
         readThresholdAnswer(&threshold);
         break;
     case 'd':
-        mvDebug = 1 - mvDebug;
-        if (mvDebug == 0) {
-            // Both buffers lose the last debug image.
-            glClearColor(0.0f, 0.0f, 0.0f, 0.0f);
-            glClear(GL_COLOR_BUFFER_BIT);
-            mvgSwapBuffers();
-            glClear(GL_COLOR_BUFFER_BIT);
-            mvgSwapBuffers();
-        }
+        toggleDebugView();
         break;
     case 'o':
         outputMode = (outputMode + 1) % 2;

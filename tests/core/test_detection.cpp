@@ -139,6 +139,65 @@ TEST_F(Detection, EmptyHistoryGivesTheLightResult)
 // list of B starts at another corner of the marker. With a white inside B is
 // not identified by itself, so it takes A's id and confidence, with dir
 // turned to follow the corners: the dir that B would have with its picture.
+// A dark rectangle of w x h labeling cells with a light hole of hw x hh cells
+// in its middle and a spike, one cell wide and `spike` cells high, on the
+// middle of its top edge: a region of w * h - hw * hh + spike cells whose
+// outline the hole leaves alone. At half resolution (scale 2) a cell is 2 x 2
+// pixels.
+Frame regionFrame(int scale, int w, int h, int hw, int hh, int spike)
+{
+    Frame f = makeFrame(640, 480, gray(220));
+    auto cells = [&](int x0, int y0, int x1, int y1, Color c) {
+        fillRect(f, x0 * scale, y0 * scale, x1 * scale + scale - 1, y1 * scale + scale - 1, c);
+    };
+    const int x0 = 40, y0 = 60;
+    cells(x0, y0, x0 + w - 1, y0 + h - 1, kBlack);
+    if (hw > 0) {
+        const int hx = x0 + (w - hw) / 2, hy = y0 + (h - hh) / 2;
+        cells(hx, hy, hx + hw - 1, hy + hh - 1, gray(220));
+    }
+    if (spike > 0) cells(x0 + w / 2, y0 - spike, x0 + w / 2, y0 - 1, kBlack);
+    return f;
+}
+
+// The limits that detection gives the candidate search: regions of 70 to
+// 100000 pixels (a quarter of that in cells at half resolution), and corners
+// at more than area / 75 squared cells from a chord.
+TEST_F(Detection, CandidateLimitsOfTheDetection)
+{
+    struct Case {
+        const char *what;
+        int mode, w, h, hw, hh, spike;
+        int area; // of the record found, 0: none found
+    } cases[] = {
+        {"69 cells", 0, 10, 7, 1, 1, 0, 0},
+        {"70 cells", 0, 10, 7, 0, 0, 0, 70},
+        {"100000 cells", 0, 401, 250, 2, 125, 0, 100000},
+        {"100001 cells", 0, 401, 250, 3, 83, 0, 0},
+        {"16 half-resolution cells", 1, 5, 4, 2, 2, 0, 0},
+        {"17 half-resolution cells", 1, 5, 4, 3, 1, 0, 68},
+        {"25000 half-resolution cells", 1, 201, 125, 5, 25, 0, 100000},
+        {"25001 half-resolution cells", 1, 201, 125, 4, 31, 0, 0},
+        // The spike's tip is 9 cells from the chord of the top edge, 81 squared:
+        // below the threshold 81.12 of 6084 cells, beyond 80.92 of 6069.
+        {"spike below the corner threshold", 0, 81, 75, 0, 0, 9, 6084},
+        {"spike beyond the corner threshold", 0, 101, 60, 0, 0, 9, 0},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        mvImageProcMode = c.mode;
+        mvMarkerHistoryNum = 0;
+        std::vector<MVMarkerInfo> found =
+            detect(regionFrame(c.mode ? 2 : 1, c.w, c.h, c.hw, c.hh, c.spike));
+        if (c.area == 0) {
+            EXPECT_EQ(0u, found.size());
+        } else {
+            ASSERT_EQ(1u, found.size());
+            EXPECT_EQ(c.area, found[0].area);
+        }
+    }
+}
+
 TEST_F(Detection, WeakRedetectionTakesEarlierIdentification)
 {
     int slot = learn(frame_with(&pic_, 0));

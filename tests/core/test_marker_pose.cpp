@@ -259,7 +259,7 @@ TEST_F(MarkerPose, RepeatsUntilTheErrorFallsBelowOne)
         std::memcpy(ppos2d, info.vertex, sizeof ppos2d);
         squareModel(center, 80, ppos3d);
         std::vector<double> errs;
-        double chained[3][4], before_last[3][4];
+        double chained[3][4] = {}, before_last[3][4];
         for (int i = 0; i < cs.iterations; i++) {
             std::memcpy(before_last, chained, sizeof chained);
             errs.push_back(mvGetTransMat3(rot, ppos2d, ppos3d, 4, chained, dist_factor, cpara));

@@ -166,16 +166,23 @@ TEST(ParamFile, LoadAndSaveFailures)
     EXPECT_EQ(mvParamLoad(path.c_str(), 2, &la, &lb), -1);
     EXPECT_EQ(std::memcmp(&la, &a, sizeof a), 0);
 
-    // Writes that cannot complete: the records stay as they were.
+    // A write that cannot start: the records stay as they were.
     MVParam a0 = a, b0 = b;
     std::string dir = tmp.File("no_such_dir/camera.dat");
     EXPECT_EQ(mvParamSave(dir.c_str(), 2, &a, &b), -1);
-    if (exists("/dev/full")) {
-        EXPECT_EQ(mvParamSave("/dev/full", 2, &a, &b), -1);
-        MVSParam s = sampleSParam(), s0 = s;
-        EXPECT_EQ(mvsParamSave("/dev/full", &s), -1);
-        EXPECT_EQ(std::memcmp(&s, &s0, sizeof s), 0);
-    }
+    EXPECT_EQ(std::memcmp(&a, &a0, sizeof a), 0);
+    EXPECT_EQ(std::memcmp(&b, &b0, sizeof b), 0);
+}
+
+TEST(ParamFile, SavesThatCannotCompleteFail)
+{
+    if (!exists("/dev/full")) GTEST_SKIP() << "no /dev/full on this machine";
+    // /dev/full opens, but every write to it fails: the records stay as they were.
+    MVParam a = sampleParam(0), b = sampleParam(1), a0 = a, b0 = b;
+    EXPECT_EQ(mvParamSave("/dev/full", 2, &a, &b), -1);
+    MVSParam s = sampleSParam(), s0 = s;
+    EXPECT_EQ(mvsParamSave("/dev/full", &s), -1);
+    EXPECT_EQ(std::memcmp(&s, &s0, sizeof s), 0);
     EXPECT_EQ(std::memcmp(&a, &a0, sizeof a), 0);
     EXPECT_EQ(std::memcmp(&b, &b0, sizeof b), 0);
 }

@@ -3,7 +3,8 @@
 //   mvmakedata data  <dir>   camera_para.dat, patt.vemo, patt.kanji, the
 //                            printable marker images marker_<name>.png,
 //                            frame_vemo.png (the first frame of the default
-//                            video) and the calibrations' dot board dot_board.png
+//                            video), the calibrations' dot board dot_board.png,
+//                            and in <dir>/multi the marker board (multi_board.cpp)
 //   mvmakedata video <dir>   the default video: frame_0000.png, ...
 //   mvmakedata pair-video <dir>
 //                            the vemo and kanji markers side by side on one
@@ -11,11 +12,17 @@
 //   mvmakedata orbit-video <dir>
 //                            the vemo marker seen from a camera circling it
 //                            (for birdseye)
+//   mvmakedata board-video <dir>
+//                            the marker board moving and turning, its side
+//                            columns passing out of view (for boardtrack)
 //
 // The pattern files are written by the library's own pattern writer from a
 // rendered view of each marker, so that live markers match them the way
 // patterns made with the pattern maker do.
+#include "datagen.h"
 #include "dot_board_sheet.h"
+
+#include "board_data.h"
 #include "frame_render.h"
 #include "sample_data.h"
 #include "sample_videos.h"
@@ -28,7 +35,7 @@
 
 using namespace mvtest;
 
-static int savePattern(const Picture &picture, const std::string &path)
+int savePattern(const Picture &picture, const std::string &path)
 {
     MVParam cam = sampleCamera();
     mvInitCparam(&cam);
@@ -91,7 +98,8 @@ static int makeData(const std::string &dir)
         return 1;
     }
     std::printf("%s\n", frame.c_str());
-    return writeDotBoardImage(dir) < 0 ? 1 : 0;
+    if (writeDotBoardImage(dir) < 0) return 1;
+    return makeBoardData(dir + "/multi");
 }
 
 int main(int argc, char **argv)
@@ -108,8 +116,11 @@ int main(int argc, char **argv)
                 return writeVideo(dir, kPairVideoFrames, renderPairVideoFrame);
             if (mode == "orbit-video")
                 return writeVideo(dir, kOrbitVideoFrames, renderOrbitVideoFrame);
+            if (mode == "board-video")
+                return writeVideo(dir, kBoardVideoFrames, renderBoardVideoFrame);
         }
     }
-    std::fprintf(stderr, "usage: %s data|video|pair-video|orbit-video <dir>\n", argv[0]);
+    std::fprintf(stderr, "usage: %s data|video|pair-video|orbit-video|board-video <dir>\n",
+                 argv[0]);
     return 2;
 }

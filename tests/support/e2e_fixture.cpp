@@ -1,5 +1,7 @@
 #include "e2e_fixture.h"
 
+#include "program_trace.h"
+
 #include <cctype>
 #include <chrono>
 #include <cstdio>
@@ -59,6 +61,20 @@ std::string ProgramTest::exe(const std::string &name)
 Program &ProgramTest::start(const std::string &name, const std::vector<std::string> &args,
                             const std::vector<std::string> &env)
 {
+    return launch(exe(name), args, env);
+}
+
+Program &ProgramTest::startTraced(const std::string &name, const std::vector<std::string> &args,
+                                  const std::vector<std::string> &env)
+{
+    std::string path = std::string(MV_TRACED_BIN_DIR) + "/" + name + "_traced";
+    if (!fs::exists(path)) path += "d"; // debug build
+    return launch(path, args, env);
+}
+
+Program &ProgramTest::launch(const std::string &path, const std::vector<std::string> &args,
+                             const std::vector<std::string> &env)
+{
     // The programs end with exit() from a GLUT callback while the window and
     // the OpenGL driver (a module loaded at run time, whose blocks the leak
     // checker cannot name) still hold memory: that is no leak of ours.
@@ -66,8 +82,21 @@ Program &ProgramTest::start(const std::string &name, const std::vector<std::stri
     std::vector<std::string> all = {"MV_VIDEO_SOURCE=" + frames_, "DISPLAY=" + x_.display(),
                                     "ASAN_OPTIONS=detect_leaks=0:abort_on_error=0"};
     all.insert(all.end(), env.begin(), env.end());
-    program_ = std::make_unique<Program>(exe(name), work_, args, all);
+    program_ = std::make_unique<Program>(path, work_, args, all);
     return *program_;
+}
+
+bool ProgramTest::waitForScreen(Screenshot &shot,
+                                const std::function<bool(const Screenshot &)> &ready,
+                                double seconds)
+{
+    auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+    do {
+        if (x_.screenshotWindow(shot) && ready(shot)) return true;
+    } while (std::chrono::steady_clock::now() < end && (!program_ || program_->running()));
+    ADD_FAILURE() << "the screen never showed what the test waits for\n"
+                  << (program_ ? program_->output() + program_->errorOutput() : "");
+    return false;
 }
 
 bool ProgramTest::waitForWindow(double seconds)
@@ -81,6 +110,10 @@ bool ProgramTest::waitForWindow(double seconds)
 void ProgramTest::expectRefusal(const MissingFile &c)
 {
     copyData({c.omit});
+    // Windows are counted as they are created: one opened before the refusal
+    // is gone again by the time the program has ended.
+    WindowWatch windows(x_);
+    ASSERT_TRUE(windows.ok());
     Program &prog = start(c.program);
     EXPECT_EQ(0, prog.wait(30.0));
     std::string out = prog.output();
@@ -93,7 +126,56 @@ void ProgramTest::expectRefusal(const MissingFile &c)
     } else {
         EXPECT_EQ(std::string::npos, cam) << out;
     }
-    EXPECT_FALSE(x_.waitForWindow(0.5));
+    EXPECT_EQ(0, windows.created()) << "a window was opened";
+}
+
+void ProgramTest::expectZeroRateOnEarlyEscape(const std::string &program)
+{
+    linkData();
+    addFrame(makeFrame(640, 480, gray(200))); // for the open; no frame comes after it
+    Program &prog = startTraced(program, {}, {"MV_TRACE_NO_FRAME_EVERY=1"});
+    ASSERT_TRUE(waitForWindow());
+    ASSERT_TRUE(prog.waitForOutput("trace no frame\n", 30.0)) << prog.output();
+    ASSERT_TRUE(x_.key("Escape"));
+    EXPECT_EQ(0, prog.wait(30.0)) << prog.errorOutput();
+    std::string out = prog.output();
+    EXPECT_NE(std::string::npos, out.find("trace key 27\n*** 0.000000 (frame/sec)\n")) << out;
+    EXPECT_EQ(0, countTrace(readTrace(out), TraceEvent::Frame)) << out;
+}
+
+void ProgramTest::expectKeysIgnored(const std::string &program,
+                                    const std::vector<std::string> &keys)
+{
+    linkData();
+    Program &prog = startTraced(program);
+    ASSERT_TRUE(waitForWindow());
+    ASSERT_TRUE(prog.waitForOutput("trace frame\n", 30.0)) << prog.output();
+    for (const std::string &k : keys)
+        ASSERT_TRUE(x_.key(k)) << k << (prog.running() ? "" : ": the program has ended\n")
+                               << prog.output();
+    // Every key got to the program, and it took a frame after the last one.
+    auto handled = [&](const std::string &out) {
+        std::vector<TraceEvent> trace = readTrace(out);
+        size_t n = 0;
+        for (const TraceEvent &e : trace) {
+            if (e.kind == TraceEvent::Key) n++;
+            else if (n == keys.size() && e.kind == TraceEvent::Frame) return true;
+        }
+        return false;
+    };
+    ASSERT_TRUE(prog.waitForOutputWhere(handled, 30.0)) << prog.output();
+    EXPECT_TRUE(prog.running());
+    std::vector<TraceEvent> trace = readTrace(prog.output());
+    bool keys_seen = false;
+    for (size_t i = 0; i + 1 < trace.size(); i++) { // the last line may be incomplete
+        const TraceEvent &e = trace[i];
+        keys_seen = keys_seen || e.kind == TraceEvent::Key;
+        if (keys_seen) { EXPECT_NE(TraceEvent::Text, e.kind) << "printed after a key: " << e.text; }
+    }
+    ASSERT_TRUE(x_.key("Escape"));
+    EXPECT_EQ(0, prog.wait(30.0)) << prog.errorOutput();
+    std::string out = prog.output();
+    EXPECT_NE(std::string::npos, out.find("trace key 27\n*** ")) << out;
 }
 
 void sleepSeconds(double seconds)
@@ -107,6 +189,11 @@ std::string missingFileName(const ::testing::TestParamInfo<MissingFile> &info)
     for (char &ch : name)
         if (!std::isalnum((unsigned char)ch)) ch = '_';
     return name;
+}
+
+void PrintTo(const MissingFile &c, std::ostream *os)
+{
+    *os << c.program << " without " << c.omit;
 }
 
 double frameRateIn(const std::string &out)

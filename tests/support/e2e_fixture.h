@@ -12,11 +12,14 @@
 //         prog.write("40.0\n");
 //         x().drag(100, 100, 300, 200);        // window coordinates
 //         Screenshot shot;
-//         ASSERT_TRUE(x().screenshotWindow(shot));
+//         ASSERT_TRUE(waitForScreen(shot, [](const Screenshot &s) { return ...; }));
 //         ASSERT_TRUE(x().key("Escape"));
 //         prog.closeInput();
 //         EXPECT_EQ(0, prog.wait(20.0)) << prog.errorOutput();
 //     }
+//
+// Tests wait for conditions (a window, a printed line, a screen that shows
+// what they expect), each with a generous upper bound, not for fixed times.
 #ifndef MV_TESTS_E2E_FIXTURE_H
 #define MV_TESTS_E2E_FIXTURE_H
 
@@ -26,7 +29,9 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -43,6 +48,8 @@ struct MissingFile {
 };
 // "<program>_without_<file>", as a test name.
 std::string missingFileName(const ::testing::TestParamInfo<MissingFile> &info);
+// How the test framework shows a case: its program and the file left out.
+void PrintTo(const MissingFile &c, std::ostream *os);
 
 class ProgramTest : public ::testing::Test {
 protected:
@@ -61,12 +68,32 @@ protected:
     // environment entries ("NAME=value"), on the frames and this test's X server.
     Program &start(const std::string &name, const std::vector<std::string> &args = {},
                    const std::vector<std::string> &env = {});
+    // The same with the traced build of the program (mv_add_traced_program):
+    // its standard output also reports the frames, keys and pose estimates it
+    // handles, line by line as they happen (program_trace.h).
+    Program &startTraced(const std::string &name, const std::vector<std::string> &args = {},
+                         const std::vector<std::string> &env = {});
     // Waits until the program's window is on the screen; on time-out the test
     // fails with the program's output.
     bool waitForWindow(double seconds = 30.0);
+    // Takes screenshots of the window until one satisfies `ready` and leaves it
+    // in shot; on time-out, or when the program has ended, the test fails with
+    // the program's output and shot holds the last screenshot taken.
+    bool waitForScreen(Screenshot &shot, const std::function<bool(const Screenshot &)> &ready,
+                       double seconds = 30.0);
     // Starts the program with Data/ lacking c.omit (and the frames added so far)
-    // and checks what it prints (see MissingFile).
+    // and checks what it prints (see MissingFile) and that it never created a
+    // window while it ran.
     void expectRefusal(const MissingFile &c);
+    // Starts the traced program with Data/ linked and a plain frame for the
+    // open, but no frame while it runs, and checks that Escape prints a rate
+    // of 0 and ends it with 0.
+    void expectZeroRateOnEarlyEscape(const std::string &program);
+    // Starts the traced program with Data/ linked on the frames added so far,
+    // types the keys (xdotool names) and checks that each reached the program
+    // and that it printed nothing for them and went on taking frames; then
+    // ends it with Escape.
+    void expectKeysIgnored(const std::string &program, const std::vector<std::string> &keys);
 
     XSession &x() { return x_; }
     Program &program() { return *program_; }
@@ -74,6 +101,9 @@ protected:
     const std::string &framesdir() const { return frames_; }
 
 private:
+    Program &launch(const std::string &path, const std::vector<std::string> &args,
+                    const std::vector<std::string> &env);
+
     TempDir root_;
     XSession x_;
     std::string work_, frames_;

@@ -2,6 +2,8 @@
 
 #include "framesource/frame_source.h"
 
+#include <X11/Xlib.h>
+
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
@@ -182,6 +184,34 @@ bool XSession::screenshotWindow(Screenshot &out) const
     return capture(*this, std::string("-id ") + kFindWindow, out);
 }
 
+WindowWatch::WindowWatch(const XSession &x)
+{
+    if (!x.ok()) return;
+    display_ = XOpenDisplay(x.display().c_str());
+    if (!display_) return;
+    // Creations of the root window's children are reported from here on; the
+    // round trip makes sure the server has the request before anything starts.
+    XSelectInput(display_, DefaultRootWindow(display_), SubstructureNotifyMask);
+    XSync(display_, False);
+}
+
+WindowWatch::~WindowWatch()
+{
+    if (display_) XCloseDisplay(display_);
+}
+
+int WindowWatch::created()
+{
+    if (!display_) return 0;
+    XSync(display_, False);
+    while (XPending(display_) > 0) {
+        XEvent ev;
+        XNextEvent(display_, &ev);
+        if (ev.type == CreateNotify) created_++;
+    }
+    return created_;
+}
+
 Program::Program(const std::string &exe, const std::string &workdir,
                  const std::vector<std::string> &args, const std::vector<std::string> &env)
 {
@@ -257,13 +287,14 @@ void Program::closeInput()
     input_ = -1;
 }
 
-bool Program::waitForText(const std::string &file, const std::string &text, double seconds)
+bool Program::waitForFile(const std::string &file,
+                          const std::function<bool(const std::string &)> &done, double seconds)
 {
     auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
     for (;;) {
         // Looked at once more after the exit: what it printed last is in the file.
         bool alive = running();
-        if (readFile(files_.File(file)).find(text) != std::string::npos) return true;
+        if (done(readFile(files_.File(file)))) return true;
         if (!alive || std::chrono::steady_clock::now() >= end) return false;
         sleepMs(20);
     }
@@ -271,12 +302,20 @@ bool Program::waitForText(const std::string &file, const std::string &text, doub
 
 bool Program::waitForOutput(const std::string &text, double seconds)
 {
-    return waitForText("stdout", text, seconds);
+    return waitForFile(
+        "stdout", [&](const std::string &s) { return s.find(text) != std::string::npos; }, seconds);
 }
 
 bool Program::waitForErrorOutput(const std::string &text, double seconds)
 {
-    return waitForText("stderr", text, seconds);
+    return waitForFile(
+        "stderr", [&](const std::string &s) { return s.find(text) != std::string::npos; }, seconds);
+}
+
+bool Program::waitForOutputWhere(const std::function<bool(const std::string &)> &done,
+                                 double seconds)
+{
+    return waitForFile("stdout", done, seconds);
 }
 
 int Program::wait(double seconds)

@@ -5,9 +5,12 @@
 
 #include "image_files.h"
 
+#include <functional>
 #include <string>
 #include <sys/types.h>
 #include <vector>
+
+struct _XDisplay; // Xlib's Display
 
 namespace mvtest {
 
@@ -55,6 +58,25 @@ private:
     std::string display_;
 };
 
+// Records the windows that clients create on an X server's screen from the
+// moment it is made: a window that a program opens and closes again between
+// two looks at the screen is still counted.
+class WindowWatch {
+public:
+    explicit WindowWatch(const XSession &x);
+    ~WindowWatch();
+    WindowWatch(const WindowWatch &) = delete;
+    WindowWatch &operator=(const WindowWatch &) = delete;
+
+    bool ok() const { return display_ != nullptr; }
+    // Top-level windows created since the watch was made.
+    int created();
+
+private:
+    ::_XDisplay *display_ = nullptr;
+    int created_ = 0;
+};
+
 // A program started in a working folder with arguments and extra environment
 // entries ("NAME=value"). Its standard input is a pipe the test writes to while
 // it runs; its standard output and error are captured in files.
@@ -75,6 +97,9 @@ public:
     // the time-out or when the program ended without printing it.
     bool waitForOutput(const std::string &text, double seconds);
     bool waitForErrorOutput(const std::string &text, double seconds);
+    // Waits until done(standard output so far) holds; false after the time-out
+    // or when the program ended without that.
+    bool waitForOutputWhere(const std::function<bool(const std::string &)> &done, double seconds);
     // Waits for the exit; returns the exit code, or -1 on time-out or signal
     // (the program is killed on time-out).
     int wait(double seconds);
@@ -82,7 +107,8 @@ public:
     std::string errorOutput() const; // standard error so far
 
 private:
-    bool waitForText(const std::string &file, const std::string &text, double seconds);
+    bool waitForFile(const std::string &file, const std::function<bool(const std::string &)> &done,
+                     double seconds);
 
     TempDir files_; // its standard output and error
     pid_t pid_ = -1;

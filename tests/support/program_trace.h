@@ -1,0 +1,39 @@
+// The trace of a traced program build (program_trace_hooks.cpp): its standard
+// output, in which lines beginning "trace " report, in order with the
+// program's own lines,
+//     trace frame                       a frame was taken
+//     trace no frame                    a frame was asked for and none came
+//     trace key <code>                  the key callback got the key
+//     trace one-shot <x> <y> -> <pose>  mvGetTransMat on the marker at (x, y)
+//     trace continuous <x> <y> <previous pose> -> <pose>
+//                                       mvGetTransMatCont from the previous pose
+// with poses as 12 numbers, row by row, written exactly.
+#ifndef MV_TESTS_PROGRAM_TRACE_H
+#define MV_TESTS_PROGRAM_TRACE_H
+
+#include <string>
+#include <vector>
+
+namespace mvtest {
+
+struct TraceEvent {
+    enum Kind { Frame, NoFrame, Key, OneShot, Continuous, Text };
+    Kind kind = Text;
+    int key = 0;                // Key
+    double pos[2] = {0.0, 0.0}; // OneShot, Continuous: the marker's centre
+    double prev[3][4] = {};     // Continuous: the previous pose handed in
+    double pose[3][4] = {};     // OneShot, Continuous: the pose written
+    std::string text;           // the whole line, without its newline
+};
+
+// The lines of the output in order; lines that are no trace lines are Text.
+// A trace line that cannot be read is Text too, so that checks on the
+// trace see it as foreign.
+std::vector<TraceEvent> readTrace(const std::string &out);
+
+// How many events of the kind the trace holds.
+int countTrace(const std::vector<TraceEvent> &trace, TraceEvent::Kind kind);
+
+} // namespace mvtest
+
+#endif
