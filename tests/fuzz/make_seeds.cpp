@@ -95,6 +95,21 @@ bool imageSeeds()
            WriteBytes(out("image_file", "fault-small.png"), SmallPng(16384, 16384, 6, 4));
 }
 
+bool multiSeeds()
+{
+    const std::string board = fileBytes(std::string(MV_SOURCE_DIR) + "/bin/Data/multi/marker.dat");
+    const std::string one =
+        "# one marker, turned and shifted\n\n1\nData/multi/patt.kite extra words\n"
+        "# its side\n50.0\n5.0 -5.0\n0.0 -1.0 0.0 30.0\n1.0 0.0 0.0 -20.0\n"
+        "0.0 0.0 1.0 0.0\n";
+    const std::string short_block = "2\nData/multi/patt.bolt\n40.0\n0.0 0.0\n1.0 0.0 0.0 0.0\n"
+                                    "0.0 1.0 0.0 0.0\n0.0 0.0 1.0 0.0\nData/multi/patt.key\n40.0\n";
+    return !board.empty() && WriteBytes(out("multi_config", "seed-board.dat"), board) &&
+           WriteBytes(out("multi_config", "seed-one-marker.dat"), one) &&
+           WriteBytes(out("multi_config", "seed-no-marker.dat"), "0\n") &&
+           WriteBytes(out("multi_config", "seed-cut-short.dat"), short_block);
+}
+
 // A frame of the two sample markers through the shipped camera at the size.
 Frame markerFrame(int w, int h, bool both)
 {
@@ -196,7 +211,8 @@ int main(int argc, char **argv)
         return 2;
     }
     g_root = argv[1];
-    const bool ok = paramSeeds() && patternSeeds() && imageSeeds() && detectionSeeds();
+    const bool ok =
+        paramSeeds() && patternSeeds() && imageSeeds() && detectionSeeds() && multiSeeds();
     if (!ok) std::fprintf(stderr, "mvfuzzseeds: a seed could not be made\n");
     return ok ? 0 : 1;
 }
