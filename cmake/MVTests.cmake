@@ -61,7 +61,7 @@ function(mv_add_traced_program program)
   add_executable(${name} ${paths} $<TARGET_OBJECTS:mvprogramtrace>)
   target_link_libraries(${name} PRIVATE ${libs})
   target_link_options(${name} PRIVATE
-    -Wl,--wrap=mvVideoGetImage -Wl,--wrap=mvgMainLoop
+    -Wl,--wrap=mvVideoGetImage -Wl,--wrap=mvgMainLoop -Wl,--wrap=mvDetectMarker
     -Wl,--wrap=mvGetTransMat -Wl,--wrap=mvGetTransMatCont)
   set_target_properties(${name} PROPERTIES
     DEBUG_POSTFIX d

@@ -2,7 +2,8 @@
 // loads as the 640x480 webcam it describes, and the two sample patterns tell
 // their own markers apart under the conditions of a printed sheet in front of
 // a webcam (grey paper and ink, dim light, blur, sensor noise, tilt, any turn);
-// the calibrations' dot board prints at full size with its dots 40 mm apart.
+// the calibrations' dot board prints at full size with its dots 40 mm apart,
+// and the line grid has its lines where lineboard's defaults expect them.
 #include "dot_board.h"
 #include "frame_render.h"
 #include "sample_data.h"
@@ -17,6 +18,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <vector>
 
 using namespace mvtest;
 
@@ -109,6 +111,21 @@ TEST(ShippedData, PatternsIdentifyTheirOwnMarkersOnAWebcamLikeView)
     mvFreePatt(kanji);
 }
 
+// The horizontal resolution a PNG file states, in dots per metre (its pHYs
+// chunk); -1 when it states none.
+long pngDotsPerMetre(const std::string &path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream bytes;
+    bytes << in.rdbuf();
+    const std::string png = bytes.str();
+    const size_t phys = png.find("pHYs");
+    if (phys == std::string::npos || phys + 13 > png.size()) return -1;
+    const unsigned char *d = reinterpret_cast<const unsigned char *>(png.data()) + phys + 4;
+    if (d[8] != 1) return -1; // not per metre
+    return long((unsigned(d[0]) << 24) | (d[1] << 16) | (d[2] << 8) | d[3]);
+}
+
 TEST(ShippedData, DotBoardSheetPrintsSixByFourDotsFortyMillimetresApart)
 {
     const std::string path = dataFile("sheet_dotboard.png");
@@ -120,15 +137,7 @@ TEST(ShippedData, DotBoardSheetPrintsSixByFourDotsFortyMillimetresApart)
     // A4 landscape at 300 dpi, and the file says 300 dpi (11811 dots a metre).
     EXPECT_EQ(3508, w);
     EXPECT_EQ(2480, h);
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream bytes;
-    bytes << in.rdbuf();
-    const std::string png = bytes.str();
-    const size_t phys = png.find("pHYs");
-    ASSERT_NE(std::string::npos, phys);
-    const unsigned char *d = reinterpret_cast<const unsigned char *>(png.data()) + phys + 4;
-    EXPECT_EQ(11811u, (unsigned(d[0]) << 24) | (d[1] << 16) | (d[2] << 8) | d[3]);
-    EXPECT_EQ(1, d[8]); // per metre
+    EXPECT_EQ(11811, pngDotsPerMetre(path));
 
     Frame sheet;
     sheet.width = w;
@@ -161,6 +170,56 @@ TEST(ShippedData, DotBoardSheetPrintsSixByFourDotsFortyMillimetresApart)
             if (sheet.sum(x, y) < 3 * 128) dark++;
     const double area = 3.14159265358979 * (8.0 * mm) * (8.0 * mm);
     EXPECT_NEAR(24.0 * area, double(dark), 24.0 * area * 0.01);
+}
+
+// Centres of the dark runs along one row (step 1, 0) or column (0, 1) of an
+// image, in pixels.
+std::vector<double> darkRunCentres(const Frame &image, int x0, int y0, int dx, int dy, int length)
+{
+    std::vector<double> centres;
+    int start = -1;
+    for (int i = 0; i <= length; i++) {
+        bool dark = false;
+        if (i < length) {
+            const unsigned char *p = image.at(x0 + i * dx, y0 + i * dy);
+            dark = p[0] + p[1] + p[2] < 3 * 128;
+        }
+        if (dark && start < 0) start = i;
+        if (!dark && start >= 0) {
+            centres.push_back((start + i - 1) / 2.0);
+            start = -1;
+        }
+    }
+    return centres;
+}
+
+TEST(ShippedData, LineGridSheetHasSevenByNineLinesFortyMillimetresApartAt300Dpi)
+{
+    Frame sheet;
+    ASSERT_TRUE(readPng(dataFile("sheet_line_grid.png"), sheet));
+    const int w = sheet.width, h = sheet.height;
+    // A3 landscape at 300 dpi, and the file says 300 dpi.
+    EXPECT_EQ(11811, pngDotsPerMetre(dataFile("sheet_line_grid.png")));
+    ASSERT_EQ(4961, w);
+    ASSERT_EQ(3508, h);
+    const double spacing_px = 40.0 / 25.4 * 300.0;
+    struct Cut {
+        int x0, y0, dx, dy, length;
+        size_t lines;
+    };
+    // Rows and columns between grid lines, and the text rows above the grid
+    // left out (they start at the top of the sheet).
+    const Cut cuts[] = {{0, h / 2 + 236, 1, 0, w, 9},
+                        {0, h / 2 - 236, 1, 0, w, 9},
+                        {w / 2 + 236, 400, 0, 1, h - 400, 7},
+                        {w / 2 - 236 - 472, 400, 0, 1, h - 400, 7}};
+    for (const Cut &c : cuts) {
+        SCOPED_TRACE("cut at " + std::to_string(c.x0) + ", " + std::to_string(c.y0));
+        std::vector<double> lines = darkRunCentres(sheet, c.x0, c.y0, c.dx, c.dy, c.length);
+        ASSERT_EQ(c.lines, lines.size());
+        for (size_t i = 1; i < lines.size(); i++)
+            EXPECT_NEAR(spacing_px, lines[i] - lines[i - 1], 1.0);
+    }
 }
 
 } // namespace

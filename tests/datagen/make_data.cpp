@@ -4,7 +4,8 @@
 //                            printable marker images marker_<name>.png,
 //                            frame_vemo.png (the first frame of the default
 //                            video), the calibrations' dot board dot_board.png,
-//                            and in <dir>/multi the marker board (multi_board.cpp)
+//                            lineboard's line grid line_grid.png, and in
+//                            <dir>/multi the marker board (multi_board.cpp)
 //   mvmakedata video <dir>   the default video: frame_0000.png, ...
 //   mvmakedata pair-video <dir>
 //                            the vemo and kanji markers side by side on one
@@ -24,6 +25,7 @@
 
 #include "board_data.h"
 #include "frame_render.h"
+#include "line_grid_sheet.h"
 #include "sample_data.h"
 #include "sample_videos.h"
 
@@ -98,7 +100,7 @@ static int makeData(const std::string &dir)
         return 1;
     }
     std::printf("%s\n", frame.c_str());
-    if (writeDotBoardImage(dir) < 0) return 1;
+    if (writeDotBoardImage(dir) < 0 || writeLineGridImage(dir) < 0) return 1;
     return makeBoardData(dir + "/multi");
 }
 

@@ -4,6 +4,7 @@
 
 #include <cctype>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <filesystem>
 #include <thread>
@@ -82,8 +83,29 @@ Program &ProgramTest::launch(const std::string &path, const std::vector<std::str
     std::vector<std::string> all = {"MV_VIDEO_SOURCE=" + frames_, "DISPLAY=" + x_.display(),
                                     "ASAN_OPTIONS=detect_leaks=0:abort_on_error=0"};
     all.insert(all.end(), env.begin(), env.end());
-    program_ = std::make_unique<Program>(path, work_, args, all);
+    program_ = std::make_unique<Program>(path, run_dir_.empty() ? work_ : run_dir_, args, all);
     return *program_;
+}
+
+bool ProgramTest::typeKey(const std::string &keyname, double seconds)
+{
+    const int before = countTrace(readTrace(program_->output()), TraceEvent::Key);
+    if (!x_.key(keyname)) return false;
+    auto handled = [before](const std::string &out) {
+        int keys = 0;
+        for (const TraceEvent &e : readTrace(out)) {
+            if (e.kind == TraceEvent::Key) keys++;
+            else if (keys > before && e.kind == TraceEvent::Idle) return true;
+        }
+        return false;
+    };
+    return program_->waitForOutputWhere(handled, seconds);
+}
+
+void ProgramTest::runIn(const std::string &folder)
+{
+    fs::create_directories(folder);
+    run_dir_ = folder;
 }
 
 bool ProgramTest::waitForScreen(Screenshot &shot,
@@ -178,6 +200,19 @@ void ProgramTest::expectKeysIgnored(const std::string &program,
     EXPECT_NE(std::string::npos, out.find("trace key 27\n*** ")) << out;
 }
 
+bool pixelNear(const Screenshot &shot, double x, double y, int reach,
+               const std::function<bool(const unsigned char *)> &want)
+{
+    const int cx = static_cast<int>(std::lround(x)), cy = static_cast<int>(std::lround(y));
+    for (int dy = -reach; dy <= reach; dy++)
+        for (int dx = -reach; dx <= reach; dx++) {
+            const int px = cx + dx, py = cy + dy;
+            if (px >= 0 && py >= 0 && px < shot.width && py < shot.height && want(shot.at(px, py)))
+                return true;
+        }
+    return false;
+}
+
 void sleepSeconds(double seconds)
 {
     std::this_thread::sleep_for(std::chrono::duration<double>(seconds));
@@ -194,6 +229,14 @@ std::string missingFileName(const ::testing::TestParamInfo<MissingFile> &info)
 void PrintTo(const MissingFile &c, std::ostream *os)
 {
     *os << c.program << " without " << c.omit;
+}
+
+bool isRateLine(const std::string &line)
+{
+    double rate;
+    char tail[16];
+    return std::sscanf(line.c_str(), "*** %lf (frame/sec%15s", &rate, tail) == 2 &&
+           std::string(tail) == ")";
 }
 
 double frameRateIn(const std::string &out)

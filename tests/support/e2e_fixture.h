@@ -73,6 +73,12 @@ protected:
     // handles, line by line as they happen (program_trace.h).
     Program &startTraced(const std::string &name, const std::vector<std::string> &args = {},
                          const std::vector<std::string> &env = {});
+    // Types the key (an xdotool name) into the traced program and waits until
+    // the program has handled it and called its frame callback again.
+    bool typeKey(const std::string &keyname, double seconds = 30.0);
+    // Programs started from now on run in `folder` (made when missing) instead
+    // of the working folder, for programs that open data by other relative paths.
+    void runIn(const std::string &folder);
     // Waits until the program's window is on the screen; on time-out the test
     // fails with the program's output.
     bool waitForWindow(double seconds = 30.0);
@@ -106,14 +112,21 @@ private:
 
     TempDir root_;
     XSession x_;
-    std::string work_, frames_;
+    std::string work_, frames_, run_dir_;
     int frame_count_ = 0;
     std::unique_ptr<Program> program_;
 };
 
+// True when a pixel within `reach` pixels of (x, y) (in both directions)
+// satisfies `want` (which gets the pixel's red, green and blue).
+bool pixelNear(const Screenshot &shot, double x, double y, int reach,
+               const std::function<bool(const unsigned char *)> &want);
+
 // Waits a fixed time (where there is no condition to wait for).
 void sleepSeconds(double seconds);
 
+// True for a frame-rate line ("*** 29.3 (frame/sec)").
+bool isRateLine(const std::string &line);
 // The rate of the first rate line the program printed ("*** 29.3 (frame/sec)"),
 // -1 when there is none.
 double frameRateIn(const std::string &out);

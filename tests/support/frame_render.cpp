@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <utility>
 
 namespace mvtest {
 
@@ -396,21 +397,14 @@ MarkerCorners markerCorners(const MVParam &cam, const double trans[3][4], const 
     return out;
 }
 
-MarkerCorners renderMarker(Frame &frame, const MVParam &cam, const double trans[3][4],
-                           const MarkerLook &look)
+void renderPlane(Frame &frame, const MVParam &cam, const double trans[3][4], const PlaneBox &box,
+                 int supersample, const PlaneShade &shade)
 {
-    const MarkerCorners corners = markerCorners(cam, trans, look);
     double hm[3][3], hinv[3][3];
     homographyOf(cam.mat, trans, hm);
-    if (!invert3(hm, hinv)) return corners;
+    if (!invert3(hm, hinv)) return;
 
-    const double cx = look.center[0], cy = look.center[1];
-    const double half = look.width / 2.0;
-    const double outer = half + std::max(look.margin, 0.0);
-    const double bw = look.width * look.border_ratio;
-    const double inner = half - bw;
-
-    // Box of the frame to visit: the outline of the paper, densely sampled
+    // Box of the frame to visit: the outline of the box, densely sampled
     // (edges bend under distortion).
     int x0 = 0, y0 = 0, x1 = frame.width - 1, y1 = frame.height - 1;
     {
@@ -419,24 +413,24 @@ MarkerCorners renderMarker(Frame &frame, const MVParam &cam, const double trans[
         const int steps = 64;
         for (int e = 0; e < 4 && ok; e++) {
             for (int s = 0; s <= steps; s++) {
-                const double u = -outer + 2.0 * outer * s / steps;
+                const double u = double(s) / steps;
                 double X, Y;
                 switch (e) {
                 case 0:
-                    X = cx + u;
-                    Y = cy + outer;
+                    X = box.x0 + u * (box.x1 - box.x0);
+                    Y = box.y1;
                     break;
                 case 1:
-                    X = cx + outer;
-                    Y = cy + u;
+                    X = box.x1;
+                    Y = box.y0 + u * (box.y1 - box.y0);
                     break;
                 case 2:
-                    X = cx + u;
-                    Y = cy - outer;
+                    X = box.x0 + u * (box.x1 - box.x0);
+                    Y = box.y0;
                     break;
                 default:
-                    X = cx - outer;
-                    Y = cy + u;
+                    X = box.x0;
+                    Y = box.y0 + u * (box.y1 - box.y0);
                     break;
                 }
                 const double depth = trans[2][0] * X + trans[2][1] * Y + trans[2][3];
@@ -460,7 +454,7 @@ MarkerCorners renderMarker(Frame &frame, const MVParam &cam, const double trans[
         }
     }
 
-    shadeBox(frame, x0, y0, x1, y1, look.supersample, [&](double ox, double oy, Color *out) {
+    shadeBox(frame, x0, y0, x1, y1, supersample, [&](double ox, double oy, Color *out) {
         double ix, iy;
         observedToIdeal(cam.dist_factor, ox, oy, &ix, &iy);
         const double w = hinv[2][0] * ix + hinv[2][1] * iy + hinv[2][2];
@@ -469,8 +463,24 @@ MarkerCorners renderMarker(Frame &frame, const MVParam &cam, const double trans[
         const double Y = (hinv[1][0] * ix + hinv[1][1] * iy + hinv[1][2]) / w;
         const double depth = trans[2][0] * X + trans[2][1] * Y + trans[2][3];
         if (depth <= 0.0) return false;
+        if (X < box.x0 || X > box.x1 || Y < box.y0 || Y > box.y1) return false;
+        return shade(X, Y, out);
+    });
+}
+
+MarkerCorners renderMarker(Frame &frame, const MVParam &cam, const double trans[3][4],
+                           const MarkerLook &look)
+{
+    const MarkerCorners corners = markerCorners(cam, trans, look);
+    const double cx = look.center[0], cy = look.center[1];
+    const double half = look.width / 2.0;
+    const double outer = half + std::max(look.margin, 0.0);
+    const double bw = look.width * look.border_ratio;
+    const double inner = half - bw;
+
+    const PlaneBox box{cx - outer, cy - outer, cx + outer, cy + outer};
+    renderPlane(frame, cam, trans, box, look.supersample, [&](double X, double Y, Color *out) {
         const double dx = X - cx, dy = Y - cy;
-        if (std::fabs(dx) > outer || std::fabs(dy) > outer) return false;
         if (std::fabs(dx) > half || std::fabs(dy) > half) {
             *out = look.paper;
             return true;
@@ -533,6 +543,24 @@ bool writePng(const Frame &frame, const std::string &path)
         png_image_write_to_file(&img, path.c_str(), 0, rgb.data(), frame.width * 3, nullptr);
     png_image_free(&img);
     return ok != 0;
+}
+
+bool readPng(const std::string &path, Frame &frame)
+{
+    png_image img;
+    std::memset(&img, 0, sizeof img);
+    img.version = PNG_IMAGE_VERSION;
+    if (!png_image_begin_read_from_file(&img, path.c_str())) return false;
+    img.format = PNG_FORMAT_BGRA;
+    Frame f;
+    f.width = static_cast<int>(img.width);
+    f.height = static_cast<int>(img.height);
+    f.pixels.resize(PNG_IMAGE_SIZE(img));
+    const int ok = png_image_finish_read(&img, nullptr, f.pixels.data(), 0, nullptr);
+    png_image_free(&img);
+    if (!ok) return false;
+    frame = std::move(f);
+    return true;
 }
 
 } // namespace mvtest

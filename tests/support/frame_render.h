@@ -33,6 +33,7 @@
 #include <MV/param.h>
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -164,6 +165,18 @@ struct MarkerCorners {
     Point2 center_observed;
 };
 
+// A plane seen through a camera: the plane Z = 0 of the pose, in its own
+// coordinates (X, Y). The shade gives the colour at a plane point, false where
+// the plane shows nothing there (the frame keeps its colour).
+struct PlaneBox {
+    double x0, y0, x1, y1; // the part of the plane drawn: [x0, x1] x [y0, y1]
+};
+using PlaneShade = std::function<bool(double X, double Y, Color *out)>;
+// Draws the box of the plane at pose `trans` through the camera `cam` (its mat
+// and dist_factor), with supersample x supersample samples per pixel.
+void renderPlane(Frame &frame, const MVParam &cam, const double trans[3][4], const PlaneBox &box,
+                 int supersample, const PlaneShade &shade);
+
 // Draws the marker into the frame through the camera `cam` (its mat and
 // dist_factor; the frame may be of any size) at pose `trans`. Pixels the marker
 // (with its paper margin) does not cover keep their colour; edge pixels are
@@ -180,6 +193,8 @@ Frame markerScene(int width, int height, int noise, uint32_t picture_seed = 5);
 
 // Writes the frame as an RGB PNG file, for looking at frames while debugging.
 bool writePng(const Frame &frame, const std::string &path);
+// Reads a PNG file into a frame; false (frame untouched) when it cannot.
+bool readPng(const std::string &path, Frame &frame);
 
 } // namespace mvtest
 

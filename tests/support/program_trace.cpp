@@ -40,11 +40,15 @@ static TraceEvent readLine(const std::string &line)
     const char *s = line.c_str();
     int key = 0;
     char end = 0;
-    if (line == "trace frame") e.kind = TraceEvent::Frame;
+    if (line == "trace idle") e.kind = TraceEvent::Idle;
+    else if (line == "trace frame") e.kind = TraceEvent::Frame;
     else if (line == "trace no frame") e.kind = TraceEvent::NoFrame;
     else if (std::sscanf(s, "trace key %d%c", &key, &end) == 1) {
         e.kind = TraceEvent::Key;
         e.key = key;
+    } else if (std::sscanf(s, "trace detect %d%c", &key, &end) == 1) {
+        e.kind = TraceEvent::Detect;
+        e.markers = key;
     } else if (line.compare(0, 15, "trace one-shot ") == 0) {
         if (readPoseLine(s + 15, false, e)) e.kind = TraceEvent::OneShot;
     } else if (line.compare(0, 17, "trace continuous ") == 0) {
@@ -67,6 +71,23 @@ int countTrace(const std::vector<TraceEvent> &trace, TraceEvent::Kind kind)
     int n = 0;
     for (const TraceEvent &e : trace) n += e.kind == kind;
     return n;
+}
+
+std::vector<KeyAnswer> keyAnswers(const std::vector<TraceEvent> &trace)
+{
+    std::vector<KeyAnswer> answers;
+    bool open = false;
+    for (const TraceEvent &e : trace) {
+        if (e.kind == TraceEvent::Key) {
+            answers.push_back(KeyAnswer{e.key, {}});
+            open = true;
+        } else if (e.kind != TraceEvent::Text) {
+            open = false;
+        } else if (open) {
+            answers.back().lines.push_back(e.text);
+        }
+    }
+    return answers;
 }
 
 } // namespace mvtest

@@ -1,9 +1,11 @@
 // The trace of a traced program build (program_trace_hooks.cpp): its standard
 // output, in which lines beginning "trace " report, in order with the
 // program's own lines,
+//     trace idle                        the frame callback is called
 //     trace frame                       a frame was taken
 //     trace no frame                    a frame was asked for and none came
 //     trace key <code>                  the key callback got the key
+//     trace detect <n>                  mvDetectMarker found n markers (-1: it failed)
 //     trace one-shot <x> <y> -> <pose>  mvGetTransMat on the marker at (x, y)
 //     trace continuous <x> <y> <previous pose> -> <pose>
 //                                       mvGetTransMatCont from the previous pose
@@ -17,9 +19,10 @@
 namespace mvtest {
 
 struct TraceEvent {
-    enum Kind { Frame, NoFrame, Key, OneShot, Continuous, Text };
+    enum Kind { Idle, Frame, NoFrame, Key, Detect, OneShot, Continuous, Text };
     Kind kind = Text;
     int key = 0;                // Key
+    int markers = 0;            // Detect: the markers found
     double pos[2] = {0.0, 0.0}; // OneShot, Continuous: the marker's centre
     double prev[3][4] = {};     // Continuous: the previous pose handed in
     double pose[3][4] = {};     // OneShot, Continuous: the pose written
@@ -33,6 +36,15 @@ std::vector<TraceEvent> readTrace(const std::string &out);
 
 // How many events of the kind the trace holds.
 int countTrace(const std::vector<TraceEvent> &trace, TraceEvent::Kind kind);
+
+// What the program printed in answer to a key: the Text lines that follow the
+// key's event up to the next trace event.
+struct KeyAnswer {
+    int key = 0;
+    std::vector<std::string> lines;
+};
+// The answers to the keys of the trace, in order.
+std::vector<KeyAnswer> keyAnswers(const std::vector<TraceEvent> &trace);
 
 } // namespace mvtest
 

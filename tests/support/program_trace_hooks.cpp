@@ -1,9 +1,9 @@
 // Linked into the traced builds of the programs (linker option --wrap for each
-// hooked function, see mv_add_traced_program): every frame asked for, every
-// key and every pose estimate the program makes is printed as a "trace" line
-// on standard output, which is line-buffered, so that the lines fall in order
-// with the program's own and can be read while it runs. Format and reader:
-// program_trace.h.
+// hooked function, see mv_add_traced_program): every call of the frame
+// callback, every frame asked for, every key, every detection and every pose
+// estimate the program makes is printed as a "trace" line on standard output,
+// which is line-buffered, so that the lines fall in order with the program's
+// own and can be read while it runs. Format and reader: program_trace.h.
 //
 // MV_TRACE_NO_FRAME_EVERY=n (n > 0) makes every n-th frame request come back
 // without a frame, as from a camera that has none ready, without taking a
@@ -17,6 +17,8 @@
 
 extern "C" {
 unsigned char *__real_mvVideoGetImage(void);
+int __real_mvDetectMarker(const unsigned char *image, int thresh, MVMarkerInfo **marker_info,
+                          int *marker_num);
 double __real_mvGetTransMat(MVMarkerInfo *marker_info, double center[2], double width,
                             double conv[3][4]);
 double __real_mvGetTransMatCont(MVMarkerInfo *marker_info, double prev_conv[3][4], double center[2],
@@ -31,6 +33,7 @@ long frameCalls = 0;
 bool lastWasNoFrame = false;
 bool insideContinuous = false; // the continuous estimate's own one-shot fallback
 MVgKeyFunc programKey = nullptr;
+MVgMainFunc programIdle = nullptr;
 
 __attribute__((constructor)) void startTrace()
 {
@@ -51,6 +54,12 @@ void traceKey(unsigned char key, int x, int y)
     programKey(key, x, y);
 }
 
+void traceIdle(void)
+{
+    std::printf("trace idle\n");
+    programIdle();
+}
+
 } // namespace
 
 extern "C" {
@@ -68,6 +77,14 @@ unsigned char *__wrap_mvVideoGetImage(void)
     unsigned char *frame = __real_mvVideoGetImage();
     std::printf(frame ? "trace frame\n" : "trace no frame\n");
     return frame;
+}
+
+int __wrap_mvDetectMarker(const unsigned char *image, int thresh, MVMarkerInfo **marker_info,
+                          int *marker_num)
+{
+    const int result = __real_mvDetectMarker(image, thresh, marker_info, marker_num);
+    std::printf("trace detect %d\n", result < 0 ? -1 : *marker_num);
+    return result;
 }
 
 double __wrap_mvGetTransMat(MVMarkerInfo *marker_info, double center[2], double width,
@@ -98,7 +115,8 @@ double __wrap_mvGetTransMatCont(MVMarkerInfo *marker_info, double prev_conv[3][4
 void __wrap_mvgMainLoop(MVgMouseFunc mouseFunc, MVgKeyFunc keyFunc, MVgMainFunc mainFunc)
 {
     programKey = keyFunc;
-    __real_mvgMainLoop(mouseFunc, keyFunc ? traceKey : nullptr, mainFunc);
+    programIdle = mainFunc;
+    __real_mvgMainLoop(mouseFunc, keyFunc ? traceKey : nullptr, mainFunc ? traceIdle : nullptr);
 }
 
 } // extern "C"

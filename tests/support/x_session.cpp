@@ -158,6 +158,14 @@ bool XSession::xdotool(const std::string &words) const
                " >/dev/null 2>&1") == 0;
 }
 
+bool XSession::keys(const std::vector<std::string> &keynames, int delay_ms) const
+{
+    std::string list;
+    for (const std::string &k : keynames) list += " " + k;
+    if (list.empty()) return true;
+    return xdotool("windowfocus --sync $W key --delay " + std::to_string(delay_ms) + list);
+}
+
 static bool capture(const XSession &x, const std::string &target, Screenshot &out)
 {
     TempDir dir;

@@ -50,6 +50,8 @@ public:
     // window (as in "mousemove --window $W 10 20 click 1"): a whole sequence
     // of input in one call.
     bool xdotool(const std::string &words) const;
+    // Focuses the window and types the keys in order, delay_ms apart.
+    bool keys(const std::vector<std::string> &keynames, int delay_ms = 0) const;
     // Captures the contents of the (only) visible window.
     bool screenshotWindow(Screenshot &out) const;
 
