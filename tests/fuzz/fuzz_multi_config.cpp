@@ -4,11 +4,8 @@
 // deactivated and activated again, and its pose is estimated twice (the second
 // time from the first) from detections placed where its markers would appear
 // 600 units in front of the shipped camera.
-//
-// The reader takes memory for its count of markers before it reads any of
-// them, and ends the process for a negative count, as it is meant to; counts
-// outside 0 to 1000 (more than 50 markers never fit the pattern store) are
-// left alone, so that runs end only by a fault.
+// Counts beyond 1000 and negative ones are left alone (see CountWithin): for
+// those the reader ends the process, as it is meant to.
 #include <MV/multi.h>
 #include <unistd.h>
 
@@ -19,21 +16,8 @@
 #include <cstring>
 
 #include "fuzz_input.h"
-#include "multi_internal.h"
 
 namespace {
-
-bool countInRange(const char *path)
-{
-    std::FILE *fp = std::fopen(path, "r");
-    if (!fp) return false;
-    char buf[256];
-    int num = 0;
-    const bool ok = mvMultiNextLine(buf, sizeof buf, fp) == nullptr ||
-                    std::sscanf(buf, "%d", &num) != 1 || (num >= 0 && num <= 1000);
-    std::fclose(fp);
-    return ok;
-}
 
 // The detection of each configured marker (up to MV_MAX_MARKERS) seen from
 // the camera at the object pose: identity rotation, 600 units ahead.
@@ -80,7 +64,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         ready = true;
     }
     mvfuzz::MemoryFile file(data, size);
-    if (file.path().empty() || !countInRange(file.path().c_str())) return 0;
+    if (file.path().empty() || !mvfuzz::CountWithin(file.path(), 1000)) return 0;
     MVMultiConfig *config = mvMultiReadConfigFile(file.path().c_str());
     if (!config) return 0;
     mvMultiDeactivate(config);

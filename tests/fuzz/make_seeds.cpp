@@ -110,6 +110,17 @@ bool multiSeeds()
            WriteBytes(out("multi_config", "seed-cut-short.dat"), short_block);
 }
 
+bool objectSeeds()
+{
+    const std::string shipped = fileBytes(std::string(MV_SOURCE_DIR) + "/bin/Data/object_data");
+    const std::string one = "# one object\n1\n\ntorus and more\nData/patt.kanji\n40.5 mm\n";
+    const std::string missing = "2\ncube\nData/patt.vemo\n80\ncone\nData/no-such-pattern\n80\n";
+    return !shipped.empty() && WriteBytes(out("object_data", "seed-shipped"), shipped) &&
+           WriteBytes(out("object_data", "seed-one-object"), one) &&
+           WriteBytes(out("object_data", "seed-no-object"), "0\n") &&
+           WriteBytes(out("object_data", "seed-missing-pattern"), missing);
+}
+
 // A frame of the two sample markers through the shipped camera at the size.
 Frame markerFrame(int w, int h, bool both)
 {
@@ -211,8 +222,8 @@ int main(int argc, char **argv)
         return 2;
     }
     g_root = argv[1];
-    const bool ok =
-        paramSeeds() && patternSeeds() && imageSeeds() && detectionSeeds() && multiSeeds();
+    const bool ok = paramSeeds() && patternSeeds() && imageSeeds() && detectionSeeds() &&
+                    multiSeeds() && objectSeeds();
     if (!ok) std::fprintf(stderr, "mvfuzzseeds: a seed could not be made\n");
     return ok ? 0 : 1;
 }
