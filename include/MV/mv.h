@@ -3,6 +3,7 @@
 #define MV_MV_H
 
 #include <MV/config.h>
+#include <MV/frame_limits.h>
 #include <MV/param.h>
 #include <MV/matrix.h>
 #include <MV/util.h>
@@ -132,8 +133,9 @@ MV_API int mvGetCode(const unsigned char *image, const int *x_coord, const int *
  * steadies identifications with the markers of the last frames and reports a
  * lost marker, as last seen, for two more frames. On success *marker_info
  * receives the library's record array (valid until the next detection) and
- * *marker_num the number of records; returns 0, or -1 when labeling fails
- * (*marker_num is then 0 and *marker_info not written). */
+ * *marker_num the number of records; returns 0, or -1 when labeling fails (a
+ * frame larger than MV/frame_limits.h allows, or too many dark regions;
+ * *marker_num is then 0 and *marker_info not written). */
 MV_API int mvDetectMarker(const unsigned char *image, int thresh, MVMarkerInfo **marker_info,
                           int *marker_num);
 /* The same without frame history. */

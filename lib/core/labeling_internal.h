@@ -2,13 +2,14 @@
 #ifndef MV_CORE_LABELING_INTERNAL_H
 #define MV_CORE_LABELING_INTERNAL_H
 
+#include <MV/frame_limits.h>
 #include <stdint.h>
 
 // Grid capacity: every frame up to 1920 x 1080 (either way round) at full resolution.
 // A grid wider or higher than MV_LABEL_MAX_DIM cells, or of more than MV_LABEL_MAX_CELLS
 // cells, is refused (the accumulator sums stay within 32 bits for every accepted grid).
-#define MV_LABEL_MAX_DIM 1920
-#define MV_LABEL_MAX_CELLS (1920 * 1080)
+#define MV_LABEL_MAX_DIM MV_GRID_MAX_SIDE
+#define MV_LABEL_MAX_CELLS MV_GRID_MAX_CELLS
 // Provisional labels: label cells are signed 16-bit values.
 #define MV_LABEL_MAX_LABELS 32768
 

@@ -169,18 +169,18 @@ int mvIdentifyPattern(const unsigned char ext_pat[16][16][3], int *code, int *di
             }
         });
         if (res >= 0) {
-            const long long dot =
+            const double dot =
                 mvPattDot(input, mvPatternTemplate[res][best_dir], MV_PATT_COLOR_LEN);
-            best_cf = (double)dot / mvPatternNorm[res][best_dir] / datapow;
+            best_cf = dot / mvPatternNorm[res][best_dir] / datapow;
         }
     } else {
         double max = 0.0;
         walkActiveSlots([&](int k, int o) {
-            const long long dot =
+            const double dot =
                 color ? mvPattDot(input, mvPatternTemplate[k][o], MV_PATT_COLOR_LEN)
                       : mvPattDot(input, mvPatternTemplateMono[k][o], MV_PATT_MONO_LEN);
             const double norm = color ? mvPatternNorm[k][o] : mvPatternNormMono[k][o];
-            const double score = (double)dot / norm / datapow;
+            const double score = dot / norm / datapow;
             if (score > max) {
                 max = score;
                 res = k;

@@ -31,9 +31,9 @@ extern double mvPatternCoeff[MV_MAX_PATTERNS][4][MV_PATT_BASIS_MAX];
 
 // Rebuilds the eigen basis and the coefficients of the loaded templates.
 void mvBuildPatternBasis(void);
-// Sum of a[i] * b[i], exact (64-bit) for any template values; the store's norms
-// and the matcher's correlations.
-long long mvPattDot(const int *a, const int *b, int n);
+// Sum of a[i] * b[i], summed exactly for any int values and rounded once to the
+// nearest double; the store's norms and the matcher's correlations.
+double mvPattDot(const int *a, const int *b, int n);
 
 // Samples per axis of the sampler for the squared edge length len2
 // (16, 32 or 64; half-resolution processing needs four times the length).

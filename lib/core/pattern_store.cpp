@@ -72,7 +72,7 @@ bool readInt(FILE *fp, int *out)
 
 double normOf(const int *v, int n)
 {
-    double norm = std::sqrt((double)mvPattDot(v, v, n));
+    double norm = std::sqrt(mvPattDot(v, v, n));
     return norm == 0.0 ? 1e-7 : norm;
 }
 
@@ -118,11 +118,13 @@ bool validSlot(int patt_no)
 
 } // namespace
 
-long long mvPattDot(const int *a, const int *b, int n)
+double mvPattDot(const int *a, const int *b, int n)
 {
-    long long sum = 0;
+    // Each product fits 64 bits; their sum may not (a file may hold values near
+    // +-2^31), so it is kept in 128 bits and rounded once at the end.
+    __int128 sum = 0;
     for (int i = 0; i < n; i++) sum += (long long)a[i] * b[i];
-    return sum;
+    return (double)sum;
 }
 
 extern "C" {

@@ -1,5 +1,6 @@
 // Capture interface on the image-sequence layer: one sequence connected to the
 // camera source, one image that every frame is popped into.
+#include <MV/frame_limits.h>
 #include <MV/video.h>
 
 #include <cstdio>
@@ -28,6 +29,21 @@ static bool mvVideoConnectSource(CVisSequenceBase &seq, HWND window, bool flag)
     return seq.ConnectToSource(source, true, true);
 }
 
+// Frames that the labeling cannot take at full resolution would end a program
+// without a word (detection refuses each of them); say so once, at the open.
+static void mvVideoCheckFrameSize(int w, int h)
+{
+    if (w <= MV_GRID_MAX_SIDE && h <= MV_GRID_MAX_SIDE &&
+        static_cast<long long>(w) * h <= MV_GRID_MAX_CELLS)
+        return;
+    fprintf(stderr,
+            "video source: frames of %d x %d are too large for marker detection at full "
+            "resolution (at most %d pixels a side, %d x %d in all); at half resolution it "
+            "takes up to %d x %d\n",
+            w, h, MV_GRID_MAX_SIDE, MV_GRID_MAX_SIDE, MV_GRID_MAX_CELLS / MV_GRID_MAX_SIDE,
+            2 * MV_GRID_MAX_SIDE, 2 * (MV_GRID_MAX_CELLS / MV_GRID_MAX_SIDE));
+}
+
 [[noreturn]] static void mvVideoErrorExit(void)
 {
     printf("Error_exit in Win32video_sub\n");
@@ -46,6 +62,7 @@ int mvVideoOpen(const char *)
     }
     printf("Size = [%d, %d]\n", image.IsValid() ? image.Width() : 0,
            image.IsValid() ? image.Height() : 0);
+    mvVideoCheckFrameSize(sequence.ImageSource().Width(), sequence.ImageSource().Height());
     mvVideoOpenFlag = 1;
     return 0;
 }

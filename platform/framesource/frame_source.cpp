@@ -7,6 +7,21 @@
 
 namespace mvsrc {
 
+namespace {
+int g_wait_limit = -1;
+}
+
+void SetWaitLimitForTesting(int ms)
+{
+    g_wait_limit = ms;
+}
+
+int LimitedWait(int timeout_ms)
+{
+    if (g_wait_limit < 0) return timeout_ms;
+    return timeout_ms < 0 || timeout_ms > g_wait_limit ? g_wait_limit : timeout_ms;
+}
+
 std::string ConfiguredSource()
 {
     const char *v = std::getenv("MV_VIDEO_SOURCE");

@@ -32,6 +32,12 @@ public:
     virtual bool Next(std::vector<unsigned char> &out, int timeout_ms) = 0;
 };
 
+// Tests only: from now on every wait for a frame ends after at most ms
+// milliseconds, unlimited ones too (negative: waits as long as asked again).
+void SetWaitLimitForTesting(int ms);
+// The wait for a frame that timeout_ms asks for, under that limit.
+int LimitedWait(int timeout_ms);
+
 // The value of MV_VIDEO_SOURCE, "" when unset.
 std::string ConfiguredSource();
 
@@ -46,10 +52,23 @@ struct CameraInfo {
 // The V4L2 devices that capture video, in device-number order.
 std::vector<CameraInfo> ListCameras();
 
+// Largest image that ReadImageFile reads: its width and its height each at
+// most side, and at most pixels in all.
+struct ImageLimit {
+    long long side;
+    long long pixels;
+};
+// The largest frame that detection takes, at half resolution: 3840 x 2160
+// either way round. The frame sources read no larger image.
+extern const ImageLimit kFrameImageLimit;
+
 // Reads a PNG or binary/plain PPM file into 4-byte BGRA pixels, rows top first.
-// On failure returns false and sets err to a short reason.
+// An image beyond the limit, or whose file cannot hold the pixels its header
+// declares, is refused before memory is taken for it. On failure returns false
+// and sets err to a short reason.
 bool ReadImageFile(const std::string &path, int &width, int &height,
-                   std::vector<unsigned char> &bgra, std::string &err);
+                   std::vector<unsigned char> &bgra, std::string &err,
+                   const ImageLimit &limit = kFrameImageLimit);
 
 // True when the file name ends in .png or .ppm (any case).
 bool IsImageFileName(const std::string &name);

@@ -1,12 +1,20 @@
 // Frames from image files: PNG through libpng, PPM (P6 and P3) read here.
+//
+// A file's header is checked before any pixel memory is taken: its size
+// against the limit (for frames, the largest frame that detection takes), its
+// pixels against the bytes that the file holds.
+#include <MV/frame_limits.h>
 #include <dirent.h>
 #include <png.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
+#include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <thread>
 
 #include "framesource/frame_source.h"
 
@@ -14,23 +22,82 @@ namespace mvsrc {
 
 namespace {
 
-// Largest image accepted, in pixels (a 16384 x 16384 picture).
-constexpr long long kMaxPixels = 16384LL * 16384LL;
+// Deflate expands its data at most 1032-fold.
+constexpr long long kMaxInflation = 1032;
 
-bool readPng(const std::string &path, int &width, int &height, std::vector<unsigned char> &bgra,
-             std::string &err)
+bool sizeAccepted(long long w, long long h, const ImageLimit &limit, std::string &err)
 {
+    if (w <= 0 || h <= 0) {
+        err = "empty image";
+        return false;
+    }
+    if (w > limit.side || h > limit.side || w * h > limit.pixels) {
+        err = std::to_string(w) + " x " + std::to_string(h) + " pixels, more than the " +
+              std::to_string(limit.side) + " x " + std::to_string(limit.pixels / limit.side) +
+              (limit.side == kFrameImageLimit.side && limit.pixels == kFrameImageLimit.pixels
+                   ? " that detection takes"
+                   : " allowed");
+        return false;
+    }
+    return true;
+}
+
+// Bytes of the file behind f from its current position on; -1 when f is not a
+// regular file (a pipe, say), whose length is not known beforehand.
+long long bytesLeft(std::FILE *f)
+{
+    struct stat st;
+    const long at = std::ftell(f);
+    if (fstat(fileno(f), &st) != 0 || !S_ISREG(st.st_mode) || at < 0) return -1;
+    return st.st_size > at ? static_cast<long long>(st.st_size) - at : 0;
+}
+
+unsigned long be32(const unsigned char *p)
+{
+    return static_cast<unsigned long>(p[0]) << 24 | static_cast<unsigned long>(p[1]) << 16 |
+           static_cast<unsigned long>(p[2]) << 8 | p[3];
+}
+
+// Checks the header chunk of a PNG (f just past the signature) against the file:
+// its size against the cap, its pixels against what the rest of the file can
+// inflate to. A header that is not there is left for libpng to report.
+bool pngHeaderFits(std::FILE *f, const ImageLimit &limit, std::string &err)
+{
+    unsigned char ihdr[21];
+    const long long left = bytesLeft(f);
+    if (std::fread(ihdr, 1, sizeof ihdr, f) != sizeof ihdr || be32(ihdr) != 13 ||
+        std::memcmp(ihdr + 4, "IHDR", 4) != 0)
+        return true;
+    const long long w = be32(ihdr + 8), h = be32(ihdr + 12);
+    if (!sizeAccepted(w, h, limit, err)) return false;
+    if (left < 0) return true;
+    // Bits per pixel by colour type: grey, -, RGB, palette, grey+alpha, -, RGBA.
+    static const int channels[7] = {1, 0, 3, 1, 2, 0, 4};
+    const int type = ihdr[17];
+    const int bits = ihdr[16] * (type < 7 && channels[type] ? channels[type] : 1);
+    const long long need = (w * h * std::max(bits, 1) + 7) / 8;
+    if (need > (left - static_cast<long long>(sizeof ihdr)) * kMaxInflation) {
+        err = "PNG data too short for " + std::to_string(w) + " x " + std::to_string(h) +
+              " pixels (" + std::to_string(left + 8) + " bytes in the file)";
+        return false;
+    }
+    return true;
+}
+
+bool readPng(std::FILE *f, int &width, int &height, std::vector<unsigned char> &bgra,
+             const ImageLimit &limit, std::string &err)
+{
+    if (!pngHeaderFits(f, limit, err)) return false;
+    std::rewind(f);
     png_image img;
     std::memset(&img, 0, sizeof img);
     img.version = PNG_IMAGE_VERSION;
-    if (!png_image_begin_read_from_file(&img, path.c_str())) {
+    if (!png_image_begin_read_from_stdio(&img, f)) {
         err = img.message[0] ? img.message : "unreadable PNG";
         png_image_free(&img);
         return false;
     }
-    if (img.width == 0 || img.height == 0 ||
-        static_cast<long long>(img.width) * img.height > kMaxPixels) {
-        err = "PNG too large or empty";
+    if (!sizeAccepted(img.width, img.height, limit, err)) {
         png_image_free(&img);
         return false;
     }
@@ -71,7 +138,7 @@ bool ppmNumber(std::FILE *f, long &value)
 }
 
 bool readPpm(std::FILE *f, int &width, int &height, std::vector<unsigned char> &bgra,
-             std::string &err)
+             const ImageLimit &limit, std::string &err)
 {
     char magic[2];
     if (std::fread(magic, 1, 2, f) != 2 || magic[0] != 'P' ||
@@ -84,18 +151,30 @@ bool readPpm(std::FILE *f, int &width, int &height, std::vector<unsigned char> &
         err = "bad PPM header";
         return false;
     }
-    if (w <= 0 || h <= 0 || maxval <= 0 || maxval > 65535 || w * h > kMaxPixels) {
-        err = "PPM size or depth not supported";
+    if (maxval <= 0 || maxval > 65535) {
+        err = "PPM depth not supported";
         return false;
     }
+    if (!sizeAccepted(w, h, limit, err)) return false;
     const bool wide = maxval > 255;
+    const bool binary = magic[1] == '6';
     const size_t n = static_cast<size_t>(w) * static_cast<size_t>(h);
+    // Binary samples take exactly one or two bytes, plain ones at least a digit
+    // and a separator (the last needs none).
+    const long long need = binary ? static_cast<long long>(n) * 3 * (wide ? 2 : 1)
+                                  : static_cast<long long>(n) * 3 * 2 - 1;
+    const long long left = bytesLeft(f);
+    if (left >= 0 && left < need) {
+        err = "PPM data cut short: " + std::to_string(w) + " x " + std::to_string(h) +
+              " pixels need " + (binary ? "" : "at least ") + std::to_string(need) +
+              " bytes, the file holds " + std::to_string(left);
+        return false;
+    }
     bgra.assign(n * 4, 0);
     auto scale = [maxval](long v) {
         return static_cast<unsigned char>((v * 255 + maxval / 2) / maxval);
     };
     // Binary samples are read in one go; plain ones are numbers, read in turn.
-    const bool binary = magic[1] == '6';
     std::vector<unsigned char> raw;
     if (binary) {
         raw.resize(n * 3 * (wide ? 2 : 1));
@@ -166,13 +245,38 @@ public:
     int Height() const override { return height_; }
     std::string Describe() const override { return name_; }
 
-    bool Next(std::vector<unsigned char> &out, int) override
+    // A folder whose images are gone (or unreadable) is polled until one can be
+    // read again or the wait is over; each failing image is named once a wait.
+    bool Next(std::vector<unsigned char> &out, int timeout_ms) override
     {
         if (files_.size() == 1) { // one image: read once, handed out every time
             out = first_;
             return true;
         }
-        // Tries each file at most once, starting at the next in turn.
+        using Clock = std::chrono::steady_clock;
+        const int wait = LimitedWait(timeout_ms);
+        const auto deadline = Clock::now() + std::chrono::milliseconds(wait < 0 ? 0 : wait);
+        for (bool report = true;; report = false) {
+            if (NextReadable(out, report)) return true;
+            auto pause = std::chrono::milliseconds(kPollMs);
+            if (wait >= 0) {
+                const auto left = deadline - Clock::now();
+                if (left <= Clock::duration::zero()) return false;
+                if (left < pause)
+                    pause = std::chrono::duration_cast<std::chrono::milliseconds>(left);
+            }
+            std::this_thread::sleep_for(pause);
+        }
+    }
+
+private:
+    // Pause between two rounds over a folder of which no image can be read.
+    static constexpr int kPollMs = 20;
+
+    // One round: each file at most once, starting at the next in turn; failures
+    // are named on standard error when report is set.
+    bool NextReadable(std::vector<unsigned char> &out, bool report)
+    {
         for (size_t tries = 0; tries < files_.size(); tries++) {
             const size_t i = next_;
             next_ = (next_ + 1) % files_.size();
@@ -184,15 +288,17 @@ public:
             int w, h;
             std::string err;
             if (!ReadImageFile(files_[i], w, h, scratch_, err)) {
-                std::fprintf(stderr, "video source: cannot read image %s: %s\n", files_[i].c_str(),
-                             err.c_str());
+                if (report)
+                    std::fprintf(stderr, "video source: cannot read image %s: %s\n",
+                                 files_[i].c_str(), err.c_str());
                 continue;
             }
             if (w != width_ || h != height_) {
-                std::fprintf(
-                    stderr,
-                    "video source: image %s is %d x %d, not %d x %d like the first; skipped\n",
-                    files_[i].c_str(), w, h, width_, height_);
+                if (report)
+                    std::fprintf(
+                        stderr,
+                        "video source: image %s is %d x %d, not %d x %d like the first; skipped\n",
+                        files_[i].c_str(), w, h, width_, height_);
                 continue;
             }
             out.swap(scratch_);
@@ -201,7 +307,6 @@ public:
         return false;
     }
 
-private:
     std::string name_;
     std::vector<std::string> files_;
     std::vector<unsigned char> first_, scratch_;
@@ -217,8 +322,10 @@ bool IsImageFileName(const std::string &name)
     return endsWithNoCase(name, ".png") || endsWithNoCase(name, ".ppm");
 }
 
+const ImageLimit kFrameImageLimit{2LL * MV_GRID_MAX_SIDE, 4LL * MV_GRID_MAX_CELLS};
+
 bool ReadImageFile(const std::string &path, int &width, int &height,
-                   std::vector<unsigned char> &bgra, std::string &err)
+                   std::vector<unsigned char> &bgra, std::string &err, const ImageLimit &limit)
 {
     std::FILE *f = std::fopen(path.c_str(), "rb");
     if (!f) {
@@ -227,12 +334,13 @@ bool ReadImageFile(const std::string &path, int &width, int &height,
     }
     unsigned char sig[8] = {0};
     const size_t got = std::fread(sig, 1, sizeof sig, f);
+    bool ok;
     if (got == sizeof sig && png_sig_cmp(sig, 0, sizeof sig) == 0) {
-        std::fclose(f);
-        return readPng(path, width, height, bgra, err);
+        ok = readPng(f, width, height, bgra, limit, err);
+    } else {
+        std::rewind(f);
+        ok = readPpm(f, width, height, bgra, limit, err);
     }
-    std::rewind(f);
-    const bool ok = readPpm(f, width, height, bgra, err);
     std::fclose(f);
     return ok;
 }

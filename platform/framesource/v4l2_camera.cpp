@@ -140,7 +140,7 @@ public:
     bool Next(std::vector<unsigned char> &out, int timeout_ms) override
     {
         if (!buffers_.empty() && !streaming_ && !Start()) return false;
-        if (!WaitReadable(timeout_ms)) return false;
+        if (!WaitReadable(LimitedWait(timeout_ms))) return false;
         if (buffers_.empty()) {
             const ssize_t n = v4l2_read(fd_, read_buf_.data(), read_buf_.size());
             if (n < static_cast<ssize_t>(image_bytes_)) return false;

@@ -255,6 +255,42 @@ TEST_F(PatternTest, NothingToCompare)
     }
 }
 
+TEST_F(PatternTest, TemplatesNearTheIntLimitsCorrelateExactly)
+{
+    // A pattern of +-2^29 around 255 per cell (the same in all planes; per
+    // orientation the parity of other bits of the cell number, so that the four
+    // layouts are balanced and uncorrelated): its templates are +-2^29, whose sums
+    // of squares pass 2^63 in both modes. A patch of the layout of orientation 2
+    // correlates to 1 with it there and to 0 elsewhere.
+    auto sign = [](int o, int cell) {
+        static const int bits[4] = {0x01, 0x12, 0x35, 0xf0};
+        return __builtin_parity(cell & bits[o]) ? 1 : -1;
+    };
+    std::vector<int> v(kPatternValues);
+    for (int o = 0; o < 4; o++)
+        for (int p = 0; p < 3; p++)
+            for (int cell = 0; cell < 256; cell++)
+                v[patternIndex(o, p, cell / 16, cell % 16)] = 255 - sign(o, cell) * (1 << 29);
+    Patch patch;
+    int balance = 0;
+    for (int cell = 0; cell < 256; cell++) {
+        balance += sign(2, cell);
+        for (int b = 0; b < 3; b++) patch[cell / 16][cell % 16][b] = sign(2, cell) > 0 ? 30 : 230;
+    }
+    ASSERT_EQ(balance, 0) << "the layout must be balanced for an exact correlation";
+    ASSERT_TRUE(WriteBytes(dir_.File("wide.patt"), patternText(v)));
+    ASSERT_EQ(mvLoadPatt(dir_.File("wide.patt").c_str()), 0);
+    for (int mode : {0, 1}) {
+        SCOPED_TRACE(mode);
+        mvTemplateMatchingMode = mode;
+        const Result r = identify(patch);
+        EXPECT_EQ(r.ret, 0);
+        EXPECT_EQ(r.id, 0);
+        EXPECT_EQ(r.dir, 2);
+        EXPECT_NEAR(r.cf, 1.0, 1e-12);
+    }
+}
+
 TEST_F(PatternTest, SlotWalkSkipsInactiveSlotsAndHoles)
 {
     Patch a, near_a, other;

@@ -265,6 +265,43 @@ TEST_F(PatternStore, SmallFixturesGiveTheirTemplates)
     }
 }
 
+TEST_F(PatternStore, NormsHoldForValuesNearTheIntLimits)
+{
+    // Templates near +-2^31, whose sums of squares pass 2^63.
+    const std::vector<int> wide = mvtest::valuesNearIntLimits();
+    ASSERT_EQ(mvLoadPatt(writeText(mvtest::patternText(wide)).c_str()), 0);
+    // An ordinary file: its sums fit 64 bits and give the norms rounded from them.
+    const std::vector<int> plain = somePattern(9);
+    ASSERT_EQ(mvLoadPatt(writeValues(plain).c_str()), 1);
+
+    auto squares = [](const int *v, int n) {
+        long double sq = 0;
+        for (int i = 0; i < n; i++) sq += (long double)v[i] * v[i];
+        return sq;
+    };
+    for (int o = 0; o < 4; o++) {
+        for (int i = 0; i < 768; i++) {
+            const long long t = 255LL - wide[o * 768 + (i % 3) * 256 + i / 3];
+            ASSERT_EQ(mvPatternTemplate[0][o][i], t - 127) << o << " " << i;
+        }
+        const long double sq = squares(mvPatternTemplate[0][o], 768);
+        ASSERT_GT(sq, 9.3e18L);
+        EXPECT_NEAR(mvPatternNorm[0][o], std::sqrt((double)sq), 1e-12 * mvPatternNorm[0][o]) << o;
+        const long double sq_mono = squares(mvPatternTemplateMono[0][o], 256);
+        EXPECT_NEAR(mvPatternNormMono[0][o], std::sqrt((double)sq_mono),
+                    1e-12 * mvPatternNormMono[0][o] + 1e-7)
+            << o;
+
+        long long sum = 0, sum_mono = 0;
+        for (int i = 0; i < 768; i++)
+            sum += (long long)mvPatternTemplate[1][o][i] * mvPatternTemplate[1][o][i];
+        for (int i = 0; i < 256; i++)
+            sum_mono += (long long)mvPatternTemplateMono[1][o][i] * mvPatternTemplateMono[1][o][i];
+        EXPECT_EQ(mvPatternNorm[1][o], std::sqrt((double)sum)) << o;
+        EXPECT_EQ(mvPatternNormMono[1][o], std::sqrt((double)sum_mono)) << o;
+    }
+}
+
 TEST_F(PatternStore, LoadingLeavesTheBasisAlone)
 {
     mvPatternBasisValid = 1;

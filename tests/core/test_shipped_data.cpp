@@ -132,7 +132,8 @@ TEST(ShippedData, DotBoardSheetPrintsSixByFourDotsFortyMillimetresApart)
     int w = 0, h = 0;
     std::vector<unsigned char> bgra;
     std::string err;
-    ASSERT_TRUE(mvsrc::ReadImageFile(path, w, h, bgra, err)) << err;
+    // A printable sheet, larger than any frame.
+    ASSERT_TRUE(mvsrc::ReadImageFile(path, w, h, bgra, err, {4096, 4096LL * 4096})) << err;
     // A4 landscape at 300 dpi, and the file says 300 dpi (11811 dots a metre).
     EXPECT_EQ(3508, w);
     EXPECT_EQ(2480, h);

@@ -1,12 +1,18 @@
 #include "image_files.h"
 
+#include <fcntl.h>
+#include <zlib.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <thread>
 
 namespace mvtest {
 
@@ -37,6 +43,65 @@ bool WritePpm(const std::string &path, const Frame &pic)
     return std::fclose(f) == 0;
 }
 
+std::string PlainPpm(const Frame &pic)
+{
+    std::string text = "P3\n# made by hand\n" + std::to_string(pic.width) + " " +
+                       std::to_string(pic.height) + "\n255\n";
+    for (size_t i = 0; i + 3 < pic.pixels.size(); i += 4) {
+        for (int k : {2, 1, 0}) text += std::to_string(pic.pixels[i + k]) + " ";
+        text += "\n";
+    }
+    return text;
+}
+
+std::string WidePpm(const Frame &pic)
+{
+    std::string bytes =
+        "P6 " + std::to_string(pic.width) + " " + std::to_string(pic.height) + " 65535\n";
+    for (size_t i = 0; i + 3 < pic.pixels.size(); i += 4) {
+        for (int k : {2, 1, 0}) {
+            const unsigned v = pic.pixels[i + k] * 257u;
+            bytes += static_cast<char>(v >> 8);
+            bytes += static_cast<char>(v & 255);
+        }
+    }
+    return bytes;
+}
+
+namespace {
+
+std::string bigEndian32(unsigned long v)
+{
+    std::string b;
+    for (int s : {24, 16, 8, 0}) b += static_cast<char>(v >> s & 255);
+    return b;
+}
+
+std::string pngChunk(const char *type, const std::string &data)
+{
+    const std::string body = type + data;
+    const uLong crc = crc32(0, reinterpret_cast<const Bytef *>(body.data()), body.size());
+    return bigEndian32(data.size()) + body + bigEndian32(crc);
+}
+
+} // namespace
+
+std::string SmallPng(unsigned w, unsigned h, int colour_type, size_t data_bytes)
+{
+    std::string ihdr = bigEndian32(w) + bigEndian32(h);
+    ihdr += std::string{8, static_cast<char>(colour_type), 0, 0, 0};
+    std::string png = std::string("\x89PNG\r\n\x1a\n", 8) + pngChunk("IHDR", ihdr);
+    if (data_bytes > 0) {
+        const std::string raw(data_bytes, '\0');
+        std::string z(compressBound(raw.size()), '\0');
+        uLongf zn = z.size();
+        compress(reinterpret_cast<Bytef *>(&z[0]), &zn, reinterpret_cast<const Bytef *>(raw.data()),
+                 raw.size());
+        png += pngChunk("IDAT", z.substr(0, zn));
+    }
+    return png + pngChunk("IEND", "");
+}
+
 bool WriteBytes(const std::string &path, const std::string &bytes)
 {
     std::FILE *f = std::fopen(path.c_str(), "wb");
@@ -57,6 +122,49 @@ TempDir::~TempDir()
 {
     std::error_code ec;
     if (!path_.empty()) std::filesystem::remove_all(path_, ec);
+}
+
+StderrToFile::StderrToFile(const std::string &path) : path_(path)
+{
+    std::fflush(stderr);
+    const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    if (fd < 0) return;
+    saved_ = dup(STDERR_FILENO);
+    dup2(fd, STDERR_FILENO);
+    close(fd);
+}
+
+StderrToFile::~StderrToFile()
+{
+    if (saved_ < 0) return;
+    std::fflush(stderr);
+    dup2(saved_, STDERR_FILENO);
+    close(saved_);
+}
+
+std::string StderrToFile::Text() const
+{
+    std::ifstream in(path_, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+bool StderrToFile::WaitFor(const std::string &want, int timeout_ms) const
+{
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout_ms);
+    for (;;) {
+        if (Text().find(want) != std::string::npos) return true;
+        if (std::chrono::steady_clock::now() > end) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+}
+
+int CountOf(const std::string &text, const std::string &want)
+{
+    int n = 0;
+    for (size_t at = text.find(want); at != std::string::npos; at = text.find(want, at + 1)) n++;
+    return n;
 }
 
 ChildResult RunInChild(const std::function<int()> &body, bool capture_stderr)

@@ -2,6 +2,7 @@
 
 #include <MV/mv.h>
 
+#include <climits>
 #include <cstdio>
 
 namespace mvtest {
@@ -22,6 +23,20 @@ bool writePatternFile(const std::string &path, const std::vector<int> &values)
         std::fprintf(fp, "\n");
     }
     return std::fclose(fp) == 0;
+}
+
+std::string patternText(const std::vector<int> &values)
+{
+    std::string text;
+    for (int v : values) text += std::to_string(v) + "\n";
+    return text;
+}
+
+std::vector<int> valuesNearIntLimits()
+{
+    std::vector<int> v(kPatternValues);
+    for (int i = 0; i < kPatternValues; i++) v[i] = (i + i / 768) % 2 ? INT_MAX : 255 - INT_MAX;
+    return v;
 }
 
 std::vector<int> samplePatternValues(const unsigned char *frame, const int corners[4][2])

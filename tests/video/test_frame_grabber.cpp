@@ -3,18 +3,23 @@
 #include <MV/MVFrameGrabber.h>
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "dshow/devices.h"
 #include "dshow/dshow.h"
+#include "framesource/frame_source.h"
 #include "image_files.h"
 
 using mvdshow::DeviceDesc;
+using mvtest::CountOf;
 using mvtest::Frame;
 using mvtest::PatternFrame;
+using mvtest::StderrToFile;
 using mvtest::TempDir;
 
 namespace {
@@ -315,6 +320,44 @@ TEST_F(Grabbing, PropertySheetPrintsTheCaptureSettings)
     EXPECT_EQ(out.rfind("Property Sheet\n", 0), 0u) << out;
     EXPECT_NE(out.find("device: frames"), std::string::npos) << out;
     EXPECT_NE(out.find("4 x 3"), std::string::npos) << out;
+}
+
+TEST_F(Grabbing, SourceThatStopsIsPolledUntilItComesBack)
+{
+    MVFrameGrabber grabber;
+    grabber.Init(0, false);
+    grabber.SetFlippedImage(true);
+    grabber.GrabFrame();
+    ASSERT_EQ(Bytes(grabber.GetBuffer(), 48), PatternFrame(4, 3, 0).pixels);
+    for (int i = 0; i < 3; i++) std::remove(dir_.File("f" + std::to_string(i) + ".ppm").c_str());
+    const auto named_once = [this](const StderrToFile &err) {
+        for (int i = 0; i < 3; i++)
+            EXPECT_EQ(CountOf(err.Text(), dir_.File("f" + std::to_string(i) + ".ppm")), 1) << i;
+    };
+    {
+        // The grab waits without a limit; shortened, it ends with the frame kept
+        // and each image named once, however often the folder was polled.
+        mvsrc::SetWaitLimitForTesting(300);
+        StderrToFile err(dir_.File("wait1.txt"));
+        grabber.GrabFrame();
+        EXPECT_EQ(Bytes(grabber.GetBuffer(), 48), PatternFrame(4, 3, 0).pixels);
+        named_once(err);
+    }
+    {
+        // An image that comes back during the wait (after a round that found
+        // nothing, f0 being tried last) is the frame of the grab.
+        mvsrc::SetWaitLimitForTesting(10000); // a broken wait fails, not hangs
+        StderrToFile err(dir_.File("wait2.txt"));
+        std::thread back([&] {
+            if (err.WaitFor(dir_.File("f0.ppm"), 10000))
+                mvtest::WritePpm(dir_.File("f1.ppm"), PatternFrame(4, 3, 7));
+        });
+        grabber.GrabFrame();
+        back.join();
+        EXPECT_EQ(Bytes(grabber.GetBuffer(), 48), PatternFrame(4, 3, 7).pixels);
+        named_once(err);
+    }
+    mvsrc::SetWaitLimitForTesting(-1);
 }
 
 TEST(FrameGrabber, FlipReversesPixelsCountedByBufferSize)

@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <cstdio>
 
+#include "alloc_probe.h"
 #include "framesource/frame_source.h"
 #include "image_files.h"
 
@@ -23,17 +24,7 @@ TEST(ImageFile, ReadsEveryFormatIntoBlueGreenRedTopRowFirst)
     TempDir dir;
     const Frame pic = PatternFrame(5, 3, 2);
     // Plain PPM with a comment, and 16-bit binary PPM, written by hand.
-    std::string plain = "P3\n# made by hand\n5 3\n255\n";
-    std::string wide = "P6 5 3 65535\n";
-    for (size_t i = 0; i < pic.pixels.size(); i += 4) {
-        for (int k : {2, 1, 0}) {
-            plain += std::to_string(pic.pixels[i + k]) + " ";
-            const unsigned v = pic.pixels[i + k] * 257u;
-            wide += static_cast<char>(v >> 8);
-            wide += static_cast<char>(v & 255);
-        }
-        plain += "\n";
-    }
+    const std::string plain = mvtest::PlainPpm(pic), wide = mvtest::WidePpm(pic);
     ASSERT_TRUE(mvtest::WritePpm(dir.File("a.ppm"), pic));
     ASSERT_TRUE(mvtest::writePng(pic, dir.File("a.png")));
     ASSERT_TRUE(mvtest::WriteBytes(dir.File("plain.ppm"), plain));
@@ -79,6 +70,67 @@ TEST(ImageFile, RejectsBrokenFilesWithAReason)
     std::string err;
     int w, h;
     EXPECT_FALSE(mvsrc::ReadImageFile(dir.File("missing.png"), w, h, px, err));
+}
+
+TEST(ImageFile, HeadersAreCheckedAgainstTheFileBeforeAnyPixelMemory)
+{
+    TempDir dir;
+    const struct {
+        const char *name;
+        std::string bytes;
+        const char *reason;
+    } cases[] = {
+        {"header.ppm", "P6\n3840 2160\n255\n", "cut short"},
+        {"short.ppm", "P6\n4 4\n255\n" + std::string(47, 'x'), "cut short"},
+        {"wide.ppm", "P6\n3000 2000\n65535\n" + std::string(18000000, 'x'), "cut short"},
+        {"plain.ppm", "P3\n3840 2160\n255\n1 2 3\n", "cut short"},
+        {"header.png", mvtest::SmallPng(3840, 2160, 6), "too short"},
+        {"tiny.png", mvtest::SmallPng(3840, 2160, 6, 64), "too short"},
+        {"beyond.ppm", "P6\n3841 2\n255\n", "more than the 3840 x 2160"},
+        {"square.ppm", "P6\n3000 3000\n255\n", "more than the 3840 x 2160"},
+        {"beyond.png", mvtest::SmallPng(100000, 100000, 2), "more than the 3840 x 2160"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(mvtest::WriteBytes(dir.File(c.name), c.bytes));
+        int w = -7, h = -7;
+        std::vector<unsigned char> px;
+        std::string err;
+        mvtest::ResetLargestAllocation();
+        EXPECT_FALSE(mvsrc::ReadImageFile(dir.File(c.name), w, h, px, err));
+        EXPECT_LT(mvtest::LargestAllocation(), 65536u);
+        EXPECT_NE(err.find(c.reason), std::string::npos) << err;
+        EXPECT_EQ(w, -7);
+    }
+    // The limits themselves are read: the largest frame (either way round), and
+    // plain samples of one digit each, the last without a separator.
+    const std::string big(2160 * 3840 * 3, '\x40');
+    ASSERT_TRUE(mvtest::WriteBytes(dir.File("big.ppm"), "P6\n2160 3840\n255\n" + big));
+    ASSERT_TRUE(mvtest::WriteBytes(dir.File("least.ppm"), "P3\n2 1\n9\n1 2 3 4 5 6"));
+    for (const char *name : {"big.ppm", "least.ppm"}) {
+        SCOPED_TRACE(name);
+        int w = 0, h = 0;
+        std::vector<unsigned char> px;
+        std::string err;
+        EXPECT_TRUE(mvsrc::ReadImageFile(dir.File(name), w, h, px, err)) << err;
+        EXPECT_EQ(px.size(), static_cast<size_t>(w) * h * 4);
+    }
+
+    // In a folder, such a file is named and skipped like any unreadable image.
+    TempDir frames;
+    ASSERT_TRUE(mvtest::WritePpm(frames.File("a.ppm"), PatternFrame(4, 2, 0)));
+    ASSERT_TRUE(mvtest::WriteBytes(frames.File("b.png"), mvtest::SmallPng(3840, 2160, 6, 64)));
+    ASSERT_TRUE(mvtest::WritePpm(frames.File("c.ppm"), PatternFrame(4, 2, 2)));
+    auto src = mvsrc::OpenSource(frames.path());
+    ASSERT_TRUE(src);
+    std::vector<unsigned char> frame;
+    testing::internal::CaptureStderr();
+    mvtest::ResetLargestAllocation();
+    ASSERT_TRUE(src->Next(frame, 0));
+    ASSERT_TRUE(src->Next(frame, 0));
+    EXPECT_LT(mvtest::LargestAllocation(), 65536u);
+    EXPECT_EQ(frame, Bytes(PatternFrame(4, 2, 2)));
+    EXPECT_NE(testing::internal::GetCapturedStderr().find(frames.File("b.png")), std::string::npos);
 }
 
 TEST(FolderSource, GivesImagesInNameOrderOverAndOver)

@@ -3,15 +3,21 @@
 #include <MV/video.h>
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
+#include <thread>
 
+#include "framesource/frame_source.h"
 #include "image_files.h"
 #include "video_internal.h"
 
+using mvtest::CountOf;
 using mvtest::PatternFrame;
 using mvtest::RunInChild;
+using mvtest::StderrToFile;
 using mvtest::TempDir;
 
 namespace {
@@ -108,23 +114,91 @@ TEST_F(CaptureInterface, NoSourceEndsTheProcessWithItsMessage)
     }
 }
 
-TEST_F(CaptureInterface, FrameThatDoesNotComeGivesNullAndTheNextCallTriesAgain)
+TEST_F(CaptureInterface, FrameThatDoesNotComeGivesNullAfterTheWaitAndTheNextCallTriesAgain)
 {
     auto r = RunInChild([this] {
         mvVideoOpen(nullptr);
         std::fflush(stdout);
+        mvsrc::SetWaitLimitForTesting(300); // in place of the 20 s of a frame
+        StderrToFile err(dir_.File("stderr.txt"));
         for (const char *n : {"f0.ppm", "f1.png", "f2.ppm"}) std::remove(dir_.File(n).c_str());
+        // The call answers when the wait is over, not at once (a program calling
+        // it in a loop prints the message once a wait).
+        const auto start = std::chrono::steady_clock::now();
         if (mvVideoGetImage() != nullptr) return 1;
+        if (std::chrono::steady_clock::now() - start < std::chrono::milliseconds(300)) return 6;
         std::fflush(stdout);
+        // The folder was polled all through the wait; each image is named once.
+        for (const char *n : {"f0.ppm", "f1.png", "f2.ppm"})
+            if (CountOf(err.Text(), dir_.File(n)) != 1) return 2;
         // The image keeps the last frame and its size.
         int x = 0, y = 0;
-        if (mvVideoInqSize(&x, &y) != 0 || x != 4 || y != 3) return 2;
-        if (!mvtest::WritePpm(dir_.File("f1.png"), PatternFrame(4, 3, 7))) return 3;
-        if (!IsFrame(mvVideoGetImage(), 7)) return 4;
+        if (mvVideoInqSize(&x, &y) != 0 || x != 4 || y != 3) return 3;
+        if (!mvtest::WritePpm(dir_.File("f1.png"), PatternFrame(4, 3, 7))) return 4;
+        if (!IsFrame(mvVideoGetImage(), 7)) return 5;
         return 0;
     });
     EXPECT_EQ(r.exit_code, 0);
     EXPECT_EQ(r.out, "Size = [4, 3]\nCouldn't get the image\n");
+}
+
+TEST_F(CaptureInterface, SourceThatComesBackDuringTheWaitResumes)
+{
+    auto r = RunInChild([this] {
+        mvVideoOpen(nullptr);
+        mvsrc::SetWaitLimitForTesting(10000); // a broken wait fails in 10 s, not 20
+        StderrToFile err(dir_.File("stderr.txt"));
+        for (const char *n : {"f0.ppm", "f1.png", "f2.ppm"}) std::remove(dir_.File(n).c_str());
+        // Once the first round of the wait has found nothing (f0 is tried last),
+        // an image comes back.
+        std::thread back([&] {
+            if (err.WaitFor(dir_.File("f0.ppm"), 10000))
+                mvtest::WritePpm(dir_.File("f2.ppm"), PatternFrame(4, 3, 8));
+        });
+        const unsigned char *frame = mvVideoGetImage();
+        back.join();
+        if (!IsFrame(frame, 8)) return 1;
+        for (const char *n : {"f0.ppm", "f1.png", "f2.ppm"})
+            if (CountOf(err.Text(), dir_.File(n)) != 1) return 2;
+        return 0;
+    });
+    EXPECT_EQ(r.exit_code, 0);
+    EXPECT_EQ(r.out, "Size = [4, 3]\n");
+}
+
+TEST(CaptureInterfaceOpen, FramesBeyondTheFullResolutionGridAreNamedWithTheLimits)
+{
+    const struct {
+        int w, h;
+        bool named;
+    } cases[] = {
+        {1920, 1080, false}, {1080, 1920, false}, {1440, 1440, false},
+        {1921, 2, true},     {2, 1921, true},     {1441, 1440, true},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(std::to_string(c.w) + " x " + std::to_string(c.h));
+        TempDir dir;
+        ASSERT_TRUE(mvtest::WritePpm(dir.File("big.ppm"), PatternFrame(c.w, c.h, 0)));
+        setenv("MV_VIDEO_SOURCE", dir.File("big.ppm").c_str(), 1);
+        auto r = RunInChild([] { return mvVideoOpen(nullptr); }, true);
+        unsetenv("MV_VIDEO_SOURCE");
+        EXPECT_EQ(r.exit_code, 0);
+        const std::string size =
+            "Size = [" + std::to_string(c.w) + ", " + std::to_string(c.h) + "]\n";
+        if (!c.named) {
+            EXPECT_EQ(r.out, size);
+            continue;
+        }
+        // Printed text as ever, and on standard error the size with both limits.
+        EXPECT_NE(r.out.find(size), std::string::npos) << r.out;
+        EXPECT_NE(r.out.find("video source: frames of " + std::to_string(c.w) + " x " +
+                             std::to_string(c.h) +
+                             " are too large for marker detection at full resolution (at most "
+                             "1920 pixels a side, 1920 x 1080 in all); at half resolution it "
+                             "takes up to 3840 x 2160\n"),
+                  std::string::npos)
+            << r.out;
+    }
 }
 
 } // namespace
