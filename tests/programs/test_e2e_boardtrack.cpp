@@ -373,6 +373,8 @@ TEST_P(BadConfiguration, IsRefusedBeforeTheWindowOpens)
     }
     writeBoardFolder(workdir(), config == "missing" ? "" : config);
     addFrame(plainBackground());
+    WindowWatch windows(x());
+    ASSERT_TRUE(windows.ok());
     Program &prog = start("boardtrack");
     EXPECT_EQ(0, prog.wait(30.0));
     const std::string out = prog.output();
@@ -381,7 +383,7 @@ TEST_P(BadConfiguration, IsRefusedBeforeTheWindowOpens)
     const size_t cam = out.find("*** Camera Parameter ***");
     ASSERT_NE(std::string::npos, cam) << out;
     EXPECT_LT(cam, msg);
-    EXPECT_FALSE(x().waitForWindow(0.5));
+    EXPECT_EQ(0, windows.created()) << "a window was opened";
 }
 
 std::string badConfigurationName(const ::testing::TestParamInfo<const char *> &info)

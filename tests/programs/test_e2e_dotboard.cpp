@@ -309,6 +309,8 @@ TEST_P(DotboardSpacing, AsksUntilAPositiveNumber)
 {
     const SpacingCase &c = GetParam();
     show(makeFrame(640, 480, gray(180)));
+    WindowWatch windows(x());
+    ASSERT_TRUE(windows.ok());
     Program &prog = startAnswered("dotboard", c.input);
     if (c.runs) {
         ASSERT_TRUE(waitForWindow());
@@ -321,7 +323,7 @@ TEST_P(DotboardSpacing, AsksUntilAPositiveNumber)
     EXPECT_EQ(c.runs, out.find("Image size (x,y) = (640,480)\n") != std::string::npos) << out;
     if (!c.runs) {
         EXPECT_NE(std::string::npos, out.find("No length given.\n")) << out;
-        EXPECT_FALSE(x().waitForWindow(0.5));
+        EXPECT_EQ(0, windows.created()) << "a window was opened";
     }
 }
 
@@ -423,6 +425,8 @@ TEST_P(CalibCommandLine, FitsTheVideoConfigurationOrIsRefused)
 {
     const CommandLineCase &c = GetParam();
     show(makeFrame(640, 480, gray(180)));
+    WindowWatch windows(x());
+    ASSERT_TRUE(windows.ok());
     Program &prog = startAnswered(c.program, "40\n", c.args);
     if (c.runs) {
         ASSERT_TRUE(waitForWindow());
@@ -442,7 +446,7 @@ TEST_P(CalibCommandLine, FitsTheVideoConfigurationOrIsRefused)
         ASSERT_NE(std::string::npos, help) << out;
         EXPECT_EQ(out.size(), help + helpStart().size()) << "printed after the help:\n" << out;
     } else {
-        EXPECT_FALSE(x().waitForWindow(0.5));
+        EXPECT_EQ(0, windows.created()) << "a window was opened";
     }
 }
 

@@ -448,6 +448,8 @@ TEST_P(GlyphgrabCamera, Prompt)
     fs::copy_file(fs::path(MV_SOURCE_DIR) / "bin" / "Data" / "camera_para.dat",
                   fs::path(workdir()) / "Data" / c.data_as);
     addFrame(makeFrame(640, 480, kDesk));
+    WindowWatch windows(x());
+    ASSERT_TRUE(windows.ok());
     Program &prog = start("glyphgrab");
     prog.write(c.answer);
     prog.closeInput();
@@ -462,7 +464,7 @@ TEST_P(GlyphgrabCamera, Prompt)
     std::string out = prog.output(), ending = c.ending;
     ASSERT_GE(out.size(), ending.size()) << out;
     EXPECT_EQ(ending, out.substr(out.size() - ending.size())) << out;
-    EXPECT_FALSE(x().waitForWindow(0.5));
+    EXPECT_EQ(0, windows.created()) << "a window was opened";
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -479,6 +479,8 @@ TEST_P(LineboardRefusal, EndsBeforeTheWindow)
 {
     const Refusal &c = GetParam();
     showFrame(boardFrame(0, 100.0, boardLook()));
+    WindowWatch windows(x());
+    ASSERT_TRUE(windows.ok());
     Program &prog = startWith(c.answers);
     prog.closeInput();
     ASSERT_EQ(0, prog.wait(30.0)) << prog.output() << prog.errorOutput();
@@ -487,7 +489,7 @@ TEST_P(LineboardRefusal, EndsBeforeTheWindow)
     ASSERT_GE(out.size(), ending.size()) << out;
     EXPECT_EQ(ending, out.substr(out.size() - ending.size())) << out;
     EXPECT_EQ(std::string::npos, out.find(c.absent)) << out;
-    EXPECT_FALSE(x().waitForWindow(0.5));
+    EXPECT_EQ(0, windows.created()) << "a window was opened";
 }
 
 const std::string kDist = kDistortionAnswers;

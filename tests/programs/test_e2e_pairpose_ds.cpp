@@ -80,12 +80,14 @@ TEST_P(PairPoseDsRefusal, PrintsTheMessageAndShutsDownOnce)
     const MissingFile &c = GetParam();
     addFrame(pairFrame(0, true, true));
     copyData({c.omit});
+    WindowWatch windows(x());
+    ASSERT_TRUE(windows.ok());
     Program &prog = start(c.program, {}, kTrace);
     EXPECT_EQ(0, prog.wait(30.0));
     const std::string out = prog.output();
     EXPECT_NE(std::string::npos, out.find(c.message)) << out;
     EXPECT_EQ(c.camera_printed, out.find("*** Camera Parameter ***") != std::string::npos) << out;
-    EXPECT_FALSE(x().waitForWindow(0.5));
+    EXPECT_EQ(0, windows.created()) << "a window was opened";
     expectOneOrderedShutdown(prog.errorOutput());
 }
 
