@@ -20,8 +20,7 @@ int main(void)
     mvInitCparam(&cparam);
     if ((patt_id = mvLoadPatt("Data/patt.vemo")) < 0) return 1;
     mvVideoCapStart();
-    while ((image = mvVideoGetImage()) == NULL) {
-    }
+    while ((image = mvVideoGetImage()) == NULL) {}
     if (mvDetectMarker(image, 100, &marker_info, &marker_num) < 0) return 1;
     for (k = 0; k < marker_num; k++) {
         if (marker_info[k].id != patt_id) continue;

@@ -18,8 +18,7 @@ int main()
     if (patt_id < 0) return 1;
     mvVideoCapStart();
     unsigned char *image;
-    while ((image = mvVideoGetImage()) == nullptr) {
-    }
+    while ((image = mvVideoGetImage()) == nullptr) {}
     MVMarkerInfo *marker_info;
     int marker_num;
     if (mvDetectMarker(image, 100, &marker_info, &marker_num) < 0) return 1;
