@@ -7,6 +7,7 @@
 #include "camera_report.h"
 #include "capture_setup.h"
 #include "debug_toggle.h"
+#include "debug_view.h"
 #include "frame_start.h"
 #include "marker_choice.h"
 #include "outside_view.h"
@@ -159,10 +160,7 @@ static void appIdle(void)
         appCleanup();
         exit(0);
     }
-    if (mvDebug) {
-        if (mvImageProcMode == 1) mvgDispHalfImage(mvImage, 2, 1);
-        else mvgDispImage(mvImage, 2, 1);
-    }
+    if (mvDebug) drawDebugImage(2, 1);
 
     int k = chooseMarker(marker_info, marker_num, patternId);
     if (k != -1) {

@@ -6,6 +6,7 @@
 // binarised image with the detected squares, 't' asks for a new threshold.
 #include "capture_setup.h"
 #include "debug_toggle.h"
+#include "debug_view.h"
 #include "escape_key.h"
 #include "frame_rate.h"
 #include "frame_start.h"
@@ -103,8 +104,7 @@ static void appIdle(void)
         mvgDispImage(frame, 0, 0);
     } else {
         mvgDispImage(frame, 1, 1);
-        if (mvImageProcMode == 1) mvgDispHalfImage(mvImage, 0, 0);
-        else mvgDispImage(mvImage, 0, 0);
+        drawDebugImage(0, 0);
         glColor3f(1.0f, 0.0f, 0.0f);
         glLineWidth(1.0f);
         for (int i = 0; i < marker_num; i++) mvgDrawSquare(marker_info[i].vertex, 0, 0);

@@ -4,11 +4,16 @@
 
 #include <GL/gl.h>
 
+void drawDebugImage(int xwin, int ywin)
+{
+    if (mvImageProcMode == 1) mvgDispHalfImage(mvImage, xwin, ywin);
+    else mvgDispImage(mvImage, xwin, ywin);
+}
+
 void drawDebugView(const unsigned char *frame, MVMarkerInfo *marker_info, int marker_num)
 {
     mvgDispImage(frame, 1, 1);
-    if (mvImageProcMode == 1) mvgDispHalfImage(mvImage, 2, 1);
-    else mvgDispImage(mvImage, 2, 1);
+    drawDebugImage(2, 1);
 
     glColor3f(1.0f, 0.0f, 0.0f);
     glLineWidth(3.0f);
