@@ -8,6 +8,7 @@
 #include "vec3.h"
 
 #include <cmath>
+#include <utility>
 
 namespace {
 
@@ -36,12 +37,8 @@ bool turnInPlane(const double v_in[3], const double n_in[3], double ca, double p
         swap_b = 2;
     }
     if (swap_a >= 0) {
-        double w = v[swap_a];
-        v[swap_a] = v[swap_b];
-        v[swap_b] = w;
-        w = n[swap_a];
-        n[swap_a] = n[swap_b];
-        n[swap_b] = w;
+        std::swap(v[swap_a], v[swap_b]);
+        std::swap(n[swap_a], n[swap_b]);
     }
     double d = n[1] * v[0] - v[1] * n[0];
     if (d == 0.0) return false;
@@ -68,12 +65,8 @@ bool turnInPlane(const double v_in[3], const double n_in[3], double ca, double p
     p_minus[1] = k3 * p_minus[2] + k4;
 
     if (swap_a >= 0) {
-        double w = p_plus[swap_a];
-        p_plus[swap_a] = p_plus[swap_b];
-        p_plus[swap_b] = w;
-        w = p_minus[swap_a];
-        p_minus[swap_a] = p_minus[swap_b];
-        p_minus[swap_b] = w;
+        std::swap(p_plus[swap_a], p_plus[swap_b]);
+        std::swap(p_minus[swap_a], p_minus[swap_b]);
     }
     return true;
 }

@@ -71,7 +71,7 @@ bool pngHeaderFits(std::FILE *f, const ImageLimit &limit, std::string &err)
     const long long w = be32(ihdr + 8), h = be32(ihdr + 12);
     if (!sizeAccepted(w, h, limit, err)) return false;
     if (left < 0) return true;
-    // Bits per pixel by colour type: grey, -, RGB, palette, grey+alpha, -, RGBA.
+    // Channels by colour type: grey, -, RGB, palette, grey+alpha, -, RGBA.
     static const int channels[7] = {1, 0, 3, 1, 2, 0, 4};
     const int type = ihdr[17];
     const int bits = ihdr[16] * (type < 7 && channels[type] ? channels[type] : 1);
