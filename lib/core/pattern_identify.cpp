@@ -17,6 +17,13 @@ MV_API int mvMatchingPCAMode = 0;
 
 namespace {
 
+// Sets n bytes to 0 (nothing for n <= 0).
+void mvZeroFill(unsigned char *p, int n)
+{
+    if (n <= 0) return;
+    std::memset(p, 0, (size_t)n);
+}
+
 // The model square: the marker's outer corners; its middle half is sampled.
 const double kWorld[4][2] = {{100.0, 100.0}, {110.0, 100.0}, {110.0, 110.0}, {100.0, 110.0}};
 const double kInnerStart = 102.5;
@@ -216,7 +223,7 @@ MV_API int mvGetPatt(const unsigned char *image, const int *x_coord, const int *
     const int ydiv = ydiv2 / MV_TEMPLATE_SIZE;
 
     int ext_pat2[16][16][3];
-    std::memset(ext_pat2, 0, sizeof(ext_pat2));
+    mvZeroFill(reinterpret_cast<unsigned char *>(ext_pat2), (int)sizeof(ext_pat2));
 
     for (int j = 0; j < ydiv2; j++) {
         const double Y = kInnerStart + kInnerSize * (j + 0.5) / ydiv2;
@@ -255,7 +262,7 @@ MV_API int mvGetCode(const unsigned char *image, const int *x_coord, const int *
 {
     // A patch that cannot be sampled stays cleared and so has no contrast.
     unsigned char ext_pat[16][16][3];
-    std::memset(ext_pat, 0, sizeof(ext_pat));
+    mvZeroFill(&ext_pat[0][0][0], (int)sizeof(ext_pat));
     mvGetPatt(image, x_coord, y_coord, vertex, ext_pat);
     mvIdentifyPattern(ext_pat, code, dir, cf);
     return 0;
