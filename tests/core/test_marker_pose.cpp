@@ -177,14 +177,22 @@ TEST_F(MarkerPose, CentreOffsetMovesOnlyTheTranslation)
         ppos2d[k][0] += 0.2 * (k - 1.5);
     }
     double r0[3][3], r1[3][3], p0[3][4], p1[3][4];
+    // Same rotation; the translation moved by the rotated model shift.
+    auto expectShifted = [&](const double shift[3]) {
+        for (int i = 0; i < 3; i++) {
+            for (int j = 0; j < 3; j++) EXPECT_EQ(p0[i][j], p1[i][j]);
+            EXPECT_NEAR(p1[i][3],
+                        p0[i][3] -
+                            (p0[i][0] * shift[0] + p0[i][1] * shift[1] + p0[i][2] * shift[2]),
+                        1e-9);
+        }
+    };
     std::memcpy(r0, truth, sizeof r0);
     std::memcpy(r1, truth, sizeof r1);
     EXPECT_EQ(mvGetTransMat3(r0, ppos2d, model0, 4, p0, dist_factor, cpara),
               mvGetTransMat3(r1, ppos2d, model1, 4, p1, dist_factor, cpara));
-    for (int i = 0; i < 3; i++) {
-        for (int j = 0; j < 3; j++) EXPECT_EQ(p0[i][j], p1[i][j]);
-        EXPECT_NEAR(p1[i][3], p0[i][3] - (p0[i][0] * c1[0] + p0[i][1] * c1[1]), 1e-9);
-    }
+    const double planeShift[3] = {c1[0], c1[1], 0.0};
+    expectShifted(planeShift);
 
     // The three-dimensional form centres Z as well.
     double m3a[4][3], m3b[4][3];
@@ -198,10 +206,8 @@ TEST_F(MarkerPose, CentreOffsetMovesOnlyTheTranslation)
     std::memcpy(r1, truth, sizeof r1);
     EXPECT_EQ(mvGetTransMat5(r0, ppos2d, m3a, 4, p0, dist_factor, cpara),
               mvGetTransMat5(r1, ppos2d, m3b, 4, p1, dist_factor, cpara));
-    for (int i = 0; i < 3; i++) {
-        for (int j = 0; j < 3; j++) EXPECT_EQ(p0[i][j], p1[i][j]);
-        EXPECT_NEAR(p1[i][3], p0[i][3] - p0[i][2] * 100.0, 1e-9);
-    }
+    const double depthShift[3] = {0.0, 0.0, 100.0};
+    expectShifted(depthShift);
 }
 
 TEST_F(MarkerPose, MarkerPoseForEveryDirAndPairing)

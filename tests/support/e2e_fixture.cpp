@@ -8,7 +8,6 @@
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
-#include <thread>
 
 namespace fs = std::filesystem;
 
@@ -235,11 +234,6 @@ bool pixelNear(const Screenshot &shot, double x, double y, int reach,
                 return true;
         }
     return false;
-}
-
-void sleepSeconds(double seconds)
-{
-    std::this_thread::sleep_for(std::chrono::duration<double>(seconds));
 }
 
 std::string missingFileName(const ::testing::TestParamInfo<MissingFile> &info)

@@ -133,9 +133,6 @@ private:
 bool pixelNear(const Screenshot &shot, double x, double y, int reach,
                const std::function<bool(const unsigned char *)> &want);
 
-// Waits a fixed time (where there is no condition to wait for).
-void sleepSeconds(double seconds);
-
 // True for a frame-rate line ("*** 29.3 (frame/sec)").
 bool isRateLine(const std::string &line);
 // The rate of the first rate line the program printed ("*** 29.3 (frame/sec)"),
