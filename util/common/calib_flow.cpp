@@ -2,6 +2,7 @@
 #include "calib_flow.h"
 
 #include "calib_capture.h"
+#include "calib_window.h"
 #include "calibration.h"
 
 #include <MV/util.h>
@@ -80,6 +81,18 @@ void appIdle(void)
 }
 
 } // namespace
+
+void calibFlowOpen(int argc, char **argv, size_t config_size, int threshold, CalibSession *s,
+                   CalibFlow *flow)
+{
+    int xsize, ysize;
+    calibCaptureOpen(argc, argv, config_size, &xsize, &ysize);
+    printf("Image size (x,y) = (%d,%d)\n", xsize, ysize);
+
+    calibGlutInit(argv[0]);
+    flow->win_id = calibWindowOpen("Calib distotion param", xsize, ysize);
+    calibSessionInit(s, xsize, ysize, threshold);
+}
 
 void calibFlowRun(CalibSession *session, const CalibFlow *program_flow,
                   void (*key)(unsigned char, int, int))

@@ -8,6 +8,8 @@
 
 #include "calib_session.h"
 
+#include <stddef.h>
+
 extern "C" {
 
 // Where the programs differ in the flow.
@@ -19,6 +21,12 @@ typedef struct {
     void (*draw_frame)(const unsigned char *frame); // drawImage or drawImagePixels
     int win_id;                                     // the tool window
 } CalibFlow;
+
+// The start-up the programs share: opens the capture (calibCaptureOpen with
+// config_size), prints the frame size, starts GLUT, opens the tool window
+// into flow->win_id and readies the session with the threshold.
+void calibFlowOpen(int argc, char **argv, size_t config_size, int threshold, CalibSession *s,
+                   CalibFlow *flow);
 
 // main()'s part after the start-up: registers the program's keyboard callback
 // and the flow's mouse, motion and display callbacks (display as both display

@@ -1,6 +1,8 @@
 // Bounded console reading for dotboard's prompts.
 #include "console_input.h"
 
+#include "console_lines.h"
+
 #include <climits>
 #include <cmath>
 #include <cstdio>
@@ -39,15 +41,6 @@ int readWord(char *word, size_t size)
     return too_long ? kTooLong : (int)n;
 }
 
-// Drops the rest of the input line, its line feed included.
-void discardLine()
-{
-    int c;
-    do {
-        c = std::getchar();
-    } while (c != EOF && c != '\n');
-}
-
 } // namespace
 
 int readBoardSpacing(const char *prompt, double *length)
@@ -60,7 +53,7 @@ int readBoardSpacing(const char *prompt, double *length)
             std::printf("\nNo length given.\n");
             return -1;
         }
-        discardLine();
+        discardInputLine();
         char *end = word;
         const double v = r == kTooLong ? 0.0 : std::strtod(word, &end);
         if (end != word && std::isfinite(v) && v > 0.0) {
@@ -76,7 +69,7 @@ void readThreshold(int *value)
     char word[64];
     const int r = readWord(word, sizeof word);
     if (r == kEndOfInput) return;
-    discardLine();
+    discardInputLine();
     if (r == kTooLong) return;
     char *end = word;
     const long v = std::strtol(word, &end, 10);

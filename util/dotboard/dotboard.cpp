@@ -3,7 +3,6 @@
 // and starts the fit: the lens distortion first (checked view by view against
 // the grid lines it predicts), then the camera matrix, which is written to the
 // camera parameter file named on the console.
-#include "calib_capture.h"
 #include "calib_flow.h"
 #include "calib_window.h"
 #include "calibration.h"
@@ -44,16 +43,10 @@ static void appInit(int argc, char **argv)
         }
     }
 
-    int xsize, ysize;
-    calibCaptureOpen(argc, argv, 512, &xsize, &ysize);
-    printf("Image size (x,y) = (%d,%d)\n", xsize, ysize);
-
-    calibGlutInit(argv[0]);
-    flow.win_id = calibWindowOpen("Calib distotion param", xsize, ysize);
+    calibFlowOpen(argc, argv, 512, 200, &session, &flow);
     flow.variant = MV_CALIB_DIST_DOTGRID;
     flow.last_check_line = "\nLeft Mouse Button: Next Step.\n";
     flow.draw_frame = drawImage;
-    calibSessionInit(&session, xsize, ysize, 200);
     session.image_set.grid_world = grid_world;
     calibTextureSetup();
     // Saved frames have the textures' rows, of which the frame fills the first.

@@ -4,12 +4,9 @@
 // the search and checks every view against the grid lines it predicts; no file
 // is written. The two programs differ only in their capture back-end
 // (calib_capture.h), chosen when they are linked.
-#include "calib_capture.h"
 #include "calib_flow.h"
 #include "calib_window.h"
 #include "calibration.h"
-
-#include <stdio.h>
 
 // The views, the marking state and the distortion factors (threshold 150).
 static CalibSession session;
@@ -25,17 +22,11 @@ int main(int argc, char **argv)
 
 static void appInit(int argc, char **argv)
 {
-    int xsize, ysize;
-    calibCaptureOpen(argc, argv, 256, &xsize, &ysize);
-    printf("Image size (x,y) = (%d,%d)\n", xsize, ysize);
-
-    calibGlutInit(argv[0]);
-    flow.win_id = calibWindowOpen("Calib distotion param", xsize, ysize);
+    calibFlowOpen(argc, argv, 256, 150, &session, &flow);
     flow.variant = MV_CALIB_DIST_NONNEG_SUM;
     flow.last_check_line = "\nLeft Mouse Button: Quit.\n";
     flow.draw_frame = drawImagePixels;
-    calibSessionInit(&session, xsize, ysize, 150);
-    flow.frame_rows = ysize;
+    flow.frame_rows = session.ysize;
 }
 
 // Only the threshold keys act: no Escape, no threshold prompt.
