@@ -2,6 +2,7 @@
 // what each mouse event does in each state, the rubber band and the dot it
 // encloses, the threshold keys, the video configuration from the command line,
 // and the help texts and listings as the programs print them.
+#include "calib_capture.h"
 #include "calib_session.h"
 
 #include "frame_render.h"

@@ -25,6 +25,13 @@ void calibCaptureStop(void);
 // Ends live capture for good (before the distortion fit, or to quit).
 void calibCaptureEnd(void);
 
+// The capture interface's configuration (capture_video.cpp only; the frame
+// grabber reads no command line): a blank and the argument for every
+// command-line argument after the program name, in order ("" without
+// arguments). Returns 0, or -1 (config then "") when it would not fit in
+// size - 1 characters.
+int calibVideoConfig(int argc, char **argv, char *config, size_t size);
+
 } // extern "C"
 
 #endif

@@ -2,7 +2,6 @@
 #include "calib_marking.h"
 
 #include <stdio.h>
-#include <string.h>
 
 // A view with the board square to the camera tells nothing about the focal
 // length (the fit leaves it out): the grab help says so.
@@ -123,21 +122,4 @@ void calibPrintDistFactor(const double dist_factor[4])
     printf("Dist Factor: %f\n", dist_factor[2]);
     printf("Size Adjust: %f\n", dist_factor[3]);
     printf("--------------\n");
-}
-
-int calibVideoConfig(int argc, char **argv, char *config, size_t size)
-{
-    size_t len = 0;
-    config[0] = '\0';
-    for (int i = 1; i < argc; i++) {
-        const size_t n = strlen(argv[i]);
-        if (len + 1 + n > size - 1) {
-            config[0] = '\0';
-            return -1;
-        }
-        config[len++] = ' ';
-        memcpy(config + len, argv[i], n + 1);
-        len += n;
-    }
-    return 0;
 }

@@ -1,13 +1,10 @@
 // Marking the dots of a grabbed frame, shared by the dot-grid calibration
 // programs: the rubber band and its binarised picture, the dot it encloses,
-// the console listings and the mouse help, and the video configuration string
-// built from the command line.
+// the console listings and the mouse help.
 #ifndef MV_COMMON_CALIB_MARKING_H
 #define MV_COMMON_CALIB_MARKING_H
 
 #include "calibration.h"
-
-#include <stddef.h>
 
 extern "C" {
 
@@ -63,11 +60,6 @@ void calibPrintDots(const MVCalibImageSet *set, int k);
 
 // Prints the distortion factors found by the search.
 void calibPrintDistFactor(const double dist_factor[4]);
-
-// The capture configuration: a blank and the argument for every command-line
-// argument after the program name, in order ("" without arguments). Returns
-// 0, or -1 (config then "") when it would not fit in size - 1 characters.
-int calibVideoConfig(int argc, char **argv, char *config, size_t size);
 
 } // extern "C"
 

@@ -1,14 +1,30 @@
 // Frames of dotboard and lenswarp: the capture interface.
 #include "calib_capture.h"
 
-#include "calib_marking.h"
-
 #include <MV/util.h>
 #include <MV/video.h>
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <vector>
+
+int calibVideoConfig(int argc, char **argv, char *config, size_t size)
+{
+    size_t len = 0;
+    config[0] = '\0';
+    for (int i = 1; i < argc; i++) {
+        const size_t n = std::strlen(argv[i]);
+        if (len + 1 + n > size - 1) {
+            config[0] = '\0';
+            return -1;
+        }
+        config[len++] = ' ';
+        std::memcpy(config + len, argv[i], n + 1);
+        len += n;
+    }
+    return 0;
+}
 
 void calibCaptureOpen(int argc, char **argv, size_t config_size, int *xsize, int *ysize)
 {

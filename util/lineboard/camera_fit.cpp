@@ -5,13 +5,13 @@
 #include <stdio.h>
 #include <stdlib.h>
 
-void computeCameraMatrix(void)
+void computeCameraMatrix(LineBoardState *lb)
 {
     int num = 0;
-    for (int i = 0; i < iter_num; i++)
-        for (int j = 0; j < line_num; j++)
-            for (int k = 0; k < line_num; k++)
-                if (inter_coord[i][j][k][0] != kUnset) num++;
+    for (int i = 0; i < lb->iter_num; i++)
+        for (int j = 0; j < lb->line_num; j++)
+            for (int k = 0; k < lb->line_num; k++)
+                if (lb->inter_coord[i][j][k][0] != kUnset) num++;
 
     double(*world)[3] = (double(*)[3])malloc(sizeof(double[3]) * num);
     double(*screen)[2] = (double(*)[2])malloc(sizeof(double[2]) * num);
@@ -21,20 +21,20 @@ void computeCameraMatrix(void)
     }
 
     int point_num = 0;
-    for (int i = 0; i < iter_num; i++) {
-        for (int j = 0; j < line_num; j++) {
-            if (line_info[i][j].x1 == -1.0) continue;
-            for (int k = 0; k < line_num; k++) {
-                if (line_info[i][k].x1 == -1.0) continue;
-                if (inter_coord[i][j][k][0] == kUnset) continue;
-                for (int m = 0; m < 3; m++) world[point_num][m] = inter_coord[i][j][k][m];
-                intersectLines(&line_info[i][j], &line_info[i][k], screen[point_num]);
+    for (int i = 0; i < lb->iter_num; i++) {
+        for (int j = 0; j < lb->line_num; j++) {
+            if (lb->line_info[i][j].x1 == -1.0) continue;
+            for (int k = 0; k < lb->line_num; k++) {
+                if (lb->line_info[i][k].x1 == -1.0) continue;
+                if (lb->inter_coord[i][j][k][0] == kUnset) continue;
+                for (int m = 0; m < 3; m++) world[point_num][m] = lb->inter_coord[i][j][k][m];
+                intersectLines(&lb->line_info[i][j], &lb->line_info[i][k], screen[point_num]);
                 point_num++;
             }
         }
     }
     printf("point_num = %d\n", point_num);
-    if (mvParamGet(world, screen, point_num, param.mat) < 0) {
+    if (mvParamGet(world, screen, point_num, lb->param.mat) < 0) {
         printf("ddd error!!\n");
         exit(0);
     }

@@ -24,23 +24,8 @@
 #include <stdio.h>
 #include <stdlib.h>
 
-int status = 0;
-int redraw = 0;
-int xsize, ysize;
-unsigned char *frame_copy = nullptr;
-MVParam param;
-int line_num;
-int iter_num;
-int line_dir[MV_LINE_MAX];
-int line_no;
-int iter_no = 0;
-double theta;
-double rho;
-MVLineRecord cur_seg;
-MVLineRecord line_info[MV_LINE_MAX_ITER][MV_LINE_MAX];
-double inter_coord[MV_LINE_MAX_ITER][MV_LINE_MAX][MV_LINE_MAX][3];
-
-static int win_id;
+// The program's state; zero at start (live, position 0, no frame copy).
+static LineBoardState board;
 static char videoConfig[] = "";
 
 static void appInit(void);
@@ -48,10 +33,10 @@ static void appMouse(int button, int state, int x, int y);
 static void appKey(unsigned char key, int x, int y);
 static void appSpecialKey(int key, int x, int y);
 static void appIdle(void);
-static void startLine(void);
-static void turnLine(double delta);
-static void storeAndAdvance(void);
-static void finishCalibration(void);
+static void startLine(LineBoardState *lb);
+static void turnLine(LineBoardState *lb, double delta);
+static void storeAndAdvance(LineBoardState *lb);
+static void finishCalibration(LineBoardState *lb);
 
 int main(void)
 {
@@ -61,9 +46,9 @@ int main(void)
     glutMouseFunc(appMouse);
     glutIdleFunc(appIdle);
     glutDisplayFunc(appIdle);
-    status = 0;
-    line_no = 0;
-    iter_no = 0;
+    board.status = 0;
+    board.line_no = 0;
+    board.iter_no = 0;
     mvVideoCapStart();
     glutMainLoop();
     return 0;
@@ -80,16 +65,16 @@ static void askFactor(const char *prompt, double *value)
 
 static void appInit(void)
 {
-    askFactor("Input center coordinates: X = ", &param.dist_factor[0]);
-    askFactor("                        : Y = ", &param.dist_factor[1]);
-    askFactor("Input distotion retio: F = ", &param.dist_factor[2]);
-    askFactor("Input Size Adjustment factor: S = ", &param.dist_factor[3]);
+    askFactor("Input center coordinates: X = ", &board.param.dist_factor[0]);
+    askFactor("                        : Y = ", &board.param.dist_factor[1]);
+    askFactor("Input distotion retio: F = ", &board.param.dist_factor[2]);
+    askFactor("Input Size Adjustment factor: S = ", &board.param.dist_factor[3]);
 
-    setupLineGrid(&line_num, &iter_num, line_dir, inter_coord);
+    setupLineGrid(&board.line_num, &board.iter_num, board.line_dir, board.inter_coord);
 
     if (mvVideoOpen(videoConfig) < 0) exit(0);
-    if (mvVideoInqSize(&xsize, &ysize) < 0) exit(0);
-    printf("Image size (x,y) = (%d,%d)\n", xsize, ysize);
+    if (mvVideoInqSize(&board.xsize, &board.ysize) < 0) exit(0);
+    printf("Image size (x,y) = (%d,%d)\n", board.xsize, board.ysize);
 
     // GLUT wants its initialisation before the first window; the command
     // line is not the program's to hand over.
@@ -98,16 +83,16 @@ static void appInit(void)
     int argc = 1;
     glutInit(&argc, argv);
     glutInitDisplayMode(GLUT_RGB | GLUT_DOUBLE);
-    glutInitWindowSize(xsize, ysize);
+    glutInitWindowSize(board.xsize, board.ysize);
     glutInitWindowPosition(100, 100);
-    win_id = glutCreateWindow("Camera calibration");
+    board.win_id = glutCreateWindow("Camera calibration");
 
     glMatrixMode(GL_MODELVIEW);
     glLoadIdentity();
     glMatrixMode(GL_PROJECTION);
     glLoadIdentity();
-    glOrtho(0.0, (double)xsize, 0.0, (double)ysize, -1.0, 1.0);
-    glViewport(0, 0, xsize, ysize);
+    glOrtho(0.0, (double)board.xsize, 0.0, (double)board.ysize, -1.0, 1.0);
+    glViewport(0, 0, board.xsize, board.ysize);
     glMatrixMode(GL_MODELVIEW);
     glPixelZoom(1.0f, -1.0f);
     glClearColor(0.0f, 0.0f, 0.0f, 0.0f);
@@ -115,11 +100,11 @@ static void appInit(void)
     glutSwapBuffers();
     glClear(GL_COLOR_BUFFER_BIT);
 
-    param.xsize = xsize;
-    param.ysize = ysize;
+    board.param.xsize = board.xsize;
+    board.param.ysize = board.ysize;
 
-    frame_copy = (unsigned char *)malloc((size_t)xsize * ysize * 4);
-    if (frame_copy == nullptr) {
+    board.frame_copy = (unsigned char *)malloc((size_t)board.xsize * board.ysize * 4);
+    if (board.frame_copy == nullptr) {
         printf("malloc error!!\n");
         exit(0);
     }
@@ -131,30 +116,30 @@ static void appMouse(int button, int state, int x, int y)
     (void)y;
     if (state != GLUT_DOWN) return;
     if (button == GLUT_RIGHT_BUTTON) {
-        if (status == 0) mvVideoCapStop();
+        if (board.status == 0) mvVideoCapStop();
         mvVideoClose();
-        glutDestroyWindow(win_id);
+        glutDestroyWindow(board.win_id);
         exit(0);
     }
-    if (button == GLUT_LEFT_BUTTON && status == 0) {
+    if (button == GLUT_LEFT_BUTTON && board.status == 0) {
         mvVideoCapStop();
-        status = 1;
-        redraw = 1;
-        line_no = 0;
-        startLine();
+        board.status = 1;
+        board.redraw = 1;
+        board.line_no = 0;
+        startLine(&board);
     }
 }
 
 // Line line_no afresh: a horizontal line across the middle row, a vertical
 // one down the middle column.
-static void startLine(void)
+static void startLine(LineBoardState *lb)
 {
-    if (line_dir[line_no] == 0) {
-        theta = 90.0;
-        rho = ysize / 2;
+    if (lb->line_dir[lb->line_no] == 0) {
+        lb->theta = 90.0;
+        lb->rho = lb->ysize / 2;
     } else {
-        theta = 0.0;
-        rho = xsize / 2;
+        lb->theta = 0.0;
+        lb->rho = lb->xsize / 2;
     }
 }
 
@@ -162,48 +147,48 @@ static void appKey(unsigned char key, int x, int y)
 {
     (void)x;
     (void)y;
-    if (status == 0) return;
+    if (board.status == 0) return;
     if (key == 13) {
-        updateCurrentSegment();
-        if (cur_seg.y2 == -1.0) return;
-        storeAndAdvance();
+        updateCurrentSegment(&board);
+        if (board.cur_seg.y2 == -1.0) return;
+        storeAndAdvance(&board);
     } else if (key == 0x1b) {
-        cur_seg.x1 = cur_seg.y1 = cur_seg.x2 = cur_seg.y2 = -1.0;
-        storeAndAdvance();
+        board.cur_seg.x1 = board.cur_seg.y1 = board.cur_seg.x2 = board.cur_seg.y2 = -1.0;
+        storeAndAdvance(&board);
     }
 }
 
-static void storeAndAdvance(void)
+static void storeAndAdvance(LineBoardState *lb)
 {
-    line_info[iter_no][line_no] = cur_seg;
-    line_no++;
-    if (line_no < line_num) {
+    lb->line_info[lb->iter_no][lb->line_no] = lb->cur_seg;
+    lb->line_no++;
+    if (lb->line_no < lb->line_num) {
         // The next line of the same kind starts 10 pixels further on, turned
         // as the user left the last one.
-        if (line_dir[line_no] == line_dir[line_no - 1]) rho += 10.0;
-        else startLine();
-        redraw = 1;
+        if (lb->line_dir[lb->line_no] == lb->line_dir[lb->line_no - 1]) lb->rho += 10.0;
+        else startLine(lb);
+        lb->redraw = 1;
         return;
     }
-    iter_no++;
-    if (iter_no < iter_num) {
+    lb->iter_no++;
+    if (lb->iter_no < lb->iter_num) {
         mvVideoCapStart();
-        status = 0;
+        lb->status = 0;
         return;
     }
-    finishCalibration();
+    finishCalibration(lb);
 }
 
-static void finishCalibration(void)
+static void finishCalibration(LineBoardState *lb)
 {
     MVParam iparam;
     double trans[3][4];
     char name[256];
 
     mvVideoClose();
-    glutDestroyWindow(win_id);
-    computeCameraMatrix();
-    mvParamDecomp(&param, &iparam, trans);
+    glutDestroyWindow(lb->win_id);
+    computeCameraMatrix(lb);
+    mvParamDecomp(&lb->param, &iparam, trans);
     mvParamDisp(&iparam);
     printf("Input filename: ");
     fflush(stdout);
@@ -216,67 +201,68 @@ static void appSpecialKey(int key, int x, int y)
 {
     (void)x;
     (void)y;
-    if (status == 0) return;
-    int vertical = line_dir[line_no];
+    if (board.status == 0) return;
+    int vertical = board.line_dir[board.line_no];
     switch (key) {
     case GLUT_KEY_UP:
-        if (vertical) turnLine(0.25);
-        else rho -= 1.0;
+        if (vertical) turnLine(&board, 0.25);
+        else board.rho -= 1.0;
         break;
     case GLUT_KEY_DOWN:
-        if (vertical) turnLine(-0.25);
-        else rho += 1.0;
+        if (vertical) turnLine(&board, -0.25);
+        else board.rho += 1.0;
         break;
     case GLUT_KEY_LEFT:
-        if (vertical) rho -= 1.0;
-        else turnLine(-0.25);
+        if (vertical) board.rho -= 1.0;
+        else turnLine(&board, -0.25);
         break;
     case GLUT_KEY_RIGHT:
-        if (vertical) rho += 1.0;
-        else turnLine(0.25);
+        if (vertical) board.rho += 1.0;
+        else turnLine(&board, 0.25);
         break;
     default:
         return;
     }
-    redraw = 1;
+    board.redraw = 1;
 }
 
 // Turns the line about the middle of its part inside the image.
-static void turnLine(double delta)
+static void turnLine(LineBoardState *lb, double delta)
 {
-    updateCurrentSegment();
-    double mx = (cur_seg.x1 + cur_seg.x2) / 2.0;
-    double my = (cur_seg.y1 + cur_seg.y2) / 2.0;
-    theta += delta;
-    double t = theta * kPi / 180.0;
-    rho = cos(t) * mx + sin(t) * my;
+    updateCurrentSegment(lb);
+    double mx = (lb->cur_seg.x1 + lb->cur_seg.x2) / 2.0;
+    double my = (lb->cur_seg.y1 + lb->cur_seg.y2) / 2.0;
+    lb->theta += delta;
+    double t = lb->theta * kPi / 180.0;
+    lb->rho = cos(t) * mx + sin(t) * my;
 }
 
 static void appIdle(void)
 {
-    if (status == 0) {
+    if (board.status == 0) {
         mvVideoCapNext();
         unsigned char *image = mvVideoGetImage();
         if (image == nullptr) {
             mvUtilSleep(2);
             return;
         }
-        for (int i = 0, n = xsize * ysize * 4; i < n; i++) frame_copy[i] = image[i];
+        for (int i = 0, n = board.xsize * board.ysize * 4; i < n; i++)
+            board.frame_copy[i] = image[i];
         glClearColor(0.0f, 0.0f, 0.0f, 0.0f);
         glClear(GL_COLOR_BUFFER_BIT);
-        drawImage(frame_copy);
+        drawImage(&board, board.frame_copy);
         glutSwapBuffers();
         return;
     }
-    if (redraw == 0) {
+    if (board.redraw == 0) {
         mvUtilSleep(10);
         return;
     }
-    redraw = 0;
+    board.redraw = 0;
     glClearColor(0.0f, 0.0f, 0.0f, 0.0f);
     glClear(GL_COLOR_BUFFER_BIT);
-    drawImage(frame_copy);
-    drawStoredLines();
-    drawCurrentLine();
+    drawImage(&board, board.frame_copy);
+    drawStoredLines(&board);
+    drawCurrentLine(&board);
     glutSwapBuffers();
 }
