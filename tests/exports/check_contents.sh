@@ -54,9 +54,11 @@ for name in "${names[@]}"; do
     status=1
   elif [ $want -eq 0 ] && [ -n "${found[$name]:-}" ]; then
     read -ra syms <<<"${found[$name]}"
-    first=$(printf '%s\n' "${syms[@]}" | sort | head -n 8 | tr '\n' ' ')
+    # Eight of them, C names first: they say most at a glance.
+    first=$(printf '%s\n' "${syms[@]}" | sort | awk '/^_Z/ {cxx[n++] = $0; next} {c[m++] = $0}
+      END {for (i = 0; i < n; i++) c[m++] = cxx[i]; for (i = 0; i < m && i < 8; i++) printf " %s", c[i]}')
     echo "$prog contains $name, which its definition leaves out: ${#syms[@]} of its" \
-         "symbols, such as ${first% }"
+         "symbols, such as${first}"
     status=1
   fi
 done
