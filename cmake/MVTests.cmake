@@ -59,7 +59,9 @@ function(mv_add_traced_program program)
   endforeach()
   set(name ${program}_traced)
   add_executable(${name} ${paths} $<TARGET_OBJECTS:mvprogramtrace>)
-  target_link_libraries(${name} PRIVATE ${libs})
+  # The hooks call on into what they wrap, the capture interface too, which a
+  # program on frames of its own (stripetrack) does not link.
+  target_link_libraries(${name} PRIVATE ${libs} MVgsub32 MVvideo32 MV32)
   target_link_options(${name} PRIVATE
     -Wl,--wrap=mvVideoGetImage -Wl,--wrap=mvgMainLoop -Wl,--wrap=mvDetectMarker
     -Wl,--wrap=mvGetTransMat -Wl,--wrap=mvGetTransMatCont)

@@ -1,12 +1,9 @@
 #include "frame_start.h"
 
-#include "frame_rate.h"
+#include "frame_detect.h"
 #include "marker_choice.h"
 
-#include <MV/gsub.h>
 #include <MV/video.h>
-
-#include <stdlib.h>
 
 unsigned char *nextCaptureFrame(void)
 {
@@ -14,20 +11,6 @@ unsigned char *nextCaptureFrame(void)
     unsigned char *frame = mvVideoGetImage();
     if (frame == nullptr) mvUtilSleep(2);
     return frame;
-}
-
-void showAndDetect(unsigned char *frame, int *frames, int threshold, MVMarkerInfo **marker_info,
-                   int *marker_num, void (*cleanup)(void))
-{
-    countFrame(frames);
-
-    mvgDrawMode2D();
-    mvgDispImage(frame, 0, 0);
-
-    if (mvDetectMarker(frame, threshold, marker_info, marker_num) < 0) {
-        cleanup();
-        exit(0);
-    }
 }
 
 unsigned char *nextDetectedFrame(int *frames, int threshold, MVMarkerInfo **marker_info,

@@ -1,5 +1,6 @@
-// The first steps of the samples' frame callbacks: the next frame from
-// capture, counted, shown as background and searched for markers.
+// The first steps of the frame callbacks of the samples on the capture
+// interface: the next frame from capture, counted, shown as background and
+// searched for markers (frame_detect.h).
 #ifndef MV_COMMON_FRAME_START_H
 #define MV_COMMON_FRAME_START_H
 
@@ -12,12 +13,6 @@ extern "C" {
 // Asks for the next frame and takes it. Returns the frame, valid until the next
 // call, or NULL after a 2 ms sleep when none is available.
 unsigned char *nextCaptureFrame(void);
-// Counts `frame` in *frames (countFrame), shows it as the main window's
-// background and detects markers in it at `threshold` into *marker_info and
-// *marker_num (the array owned by the core library, valid until the next
-// detection). A failed detection runs `cleanup` and ends the process with code 0.
-void showAndDetect(unsigned char *frame, int *frames, int threshold, MVMarkerInfo **marker_info,
-                   int *marker_num, void (*cleanup)(void));
 // Takes the next frame; when there is one, counts it in *frames (countFrame),
 // shows it as the main window's background and detects markers in it at
 // `threshold` into *marker_info and *marker_num (the array owned by the core

@@ -2,9 +2,9 @@
 // interface. COM is started first; from then on one shutdown (grabber
 // released, then COM ended, then graphics) runs exactly once, whichever way
 // the process ends.
-#include "capture_setup.h"
+#include "camera_setup.h"
 #include "escape_key.h"
-#include "frame_start.h"
+#include "frame_detect.h"
 #include "pattern_models.h"
 
 #include <MV/MVFrameGrabber.h>

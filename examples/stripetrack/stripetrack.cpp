@@ -7,7 +7,7 @@
 // Run it from build/<config>/bin: it reads ../../bin/Data/camera_para.dat.
 #include "test_image.h"
 
-#include "capture_setup.h"
+#include "camera_setup.h"
 #include "debug_view.h"
 #include "escape_key.h"
 #include "frame_rate.h"

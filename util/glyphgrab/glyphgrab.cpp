@@ -7,6 +7,7 @@
 // The frame is copied before detection: the pattern writer samples the very
 // frame the outlined record was found in, and both stay valid until the next
 // frame callback.
+#include "camera_setup.h"
 #include "capture_setup.h"
 #include "console_lines.h"
 #include "frame_start.h"
