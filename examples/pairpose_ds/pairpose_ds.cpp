@@ -67,14 +67,16 @@ static void appKey(unsigned char key, int, int)
 }
 
 // One frame per call (the last grabbed one again while grabbing is stopped).
+// A grab that brought no frame (the device has stopped delivering) returns
+// to the main loop, which so keeps answering keys while the grabs go on.
 static void appIdle(void)
 {
     MVMarkerInfo *marker_info;
     int marker_num;
 
-    if (!stopGrabbing) frameGrabber->GrabFrame();
+    const bool grabbed = stopGrabbing || frameGrabber->GrabFrame();
     unsigned char *frame = reinterpret_cast<unsigned char *>(frameGrabber->GetBuffer());
-    if (frame == nullptr) {
+    if (!grabbed || frame == nullptr) {
         mvUtilSleep(2);
         return;
     }
