@@ -55,6 +55,9 @@ static void appInit(void)
     frameGrabber->SetFlippedImage(true);
     imageXsize = frameGrabber->GetWidth();
     imageYsize = frameGrabber->GetHeight();
+    // A device that did not open leaves the size at 0 x 0 (the grabber has
+    // said why): no camera can be scaled to it and no window opened for it.
+    if (imageXsize <= 0 || imageYsize <= 0) exit(1);
     printImageSize(imageXsize, imageYsize);
 
     if (setupCamera(cparamName, imageXsize, imageYsize, &camera_param) < 0) exit(0);
