@@ -125,8 +125,9 @@ static void appKey(unsigned char key, int, int)
     printModes();
 }
 
-// One frame per call: waits for it, finds every object's marker, draws the
-// objects found.
+// One frame per call: finds every object's marker, draws the objects found.
+// When no frame came (the source has gone), it returns to the main loop, which
+// so keeps answering keys while the next calls watch for the source.
 static void appIdle(void)
 {
     unsigned char *frame;
@@ -135,7 +136,10 @@ static void appIdle(void)
 
     if (frameCount == 0) mvUtilTimerReset();
     mvVideoCapNext();
-    while ((frame = mvVideoGetImage()) == nullptr) mvUtilSleep(2);
+    if ((frame = mvVideoGetImage()) == nullptr) {
+        mvUtilSleep(2);
+        return;
+    }
 
     mvgDrawMode2D();
     mvgDispImage(frame, 0, 0);

@@ -55,6 +55,9 @@ static void appInit(void)
     frameGrabber->SetFlippedImage(true);
     imageXsize = frameGrabber->GetWidth();
     imageYsize = frameGrabber->GetHeight();
+    // A device that did not open leaves the size at 0 x 0 (the grabber has
+    // said why): no camera can be scaled to it and no window opened for it.
+    if (imageXsize <= 0 || imageYsize <= 0) exit(1);
     printImageSize(imageXsize, imageYsize);
 
     if (setupCamera(cparamName, imageXsize, imageYsize, &camera_param) < 0) exit(0);
@@ -67,14 +70,16 @@ static void appKey(unsigned char key, int, int)
 }
 
 // One frame per call (the last grabbed one again while grabbing is stopped).
+// A grab that brought no frame (the device has stopped delivering) returns
+// to the main loop, which so keeps answering keys while the grabs go on.
 static void appIdle(void)
 {
     MVMarkerInfo *marker_info;
     int marker_num;
 
-    if (!stopGrabbing) frameGrabber->GrabFrame();
+    const bool grabbed = stopGrabbing || frameGrabber->GrabFrame();
     unsigned char *frame = reinterpret_cast<unsigned char *>(frameGrabber->GetBuffer());
-    if (frame == nullptr) {
+    if (!grabbed || frame == nullptr) {
         mvUtilSleep(2);
         return;
     }

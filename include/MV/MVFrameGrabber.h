@@ -5,6 +5,12 @@
 // read GetWidth() and GetHeight() (0 x 0 when Init failed); then per frame
 // GrabFrame() and GetBuffer(); destroy the grabber before CoUninitialize().
 //
+// A grab waits at most half a second for its frame, so that a program whose
+// device has stopped delivering (unplugged, or a folder whose images are gone)
+// still answers its keys and mouse; GrabFrame() then returns false and the
+// buffer keeps the last frame. Grabbing again picks the frames up when the
+// device delivers again.
+//
 // Device 0 is the source that MV_VIDEO_SOURCE names when it is set (a camera,
 // an image folder or an image file); the Video4Linux2 cameras follow.
 #ifndef MV_FRAME_GRABBER_H
@@ -63,12 +69,16 @@ public:
     // Fills the list from head with the devices whose name can be read.
     void EnumDevices(DeviceInfo *head);
 
-    // Grabs one frame into the grabber's buffer (waits until it arrives).
-    void GrabFrame();
+    // Grabs one frame into the grabber's buffer. True when a new frame came;
+    // false when none came within the wait (or Init failed): the buffer, its
+    // size and its contents are then unchanged.
+    bool GrabFrame();
     // Grabs one frame into a new buffer that the caller frees with delete[];
-    // does nothing unless size and buffer are given and *buffer is NULL.
+    // does nothing unless size and buffer are given and *buffer is NULL. When
+    // no frame comes within the wait, *size and *buffer are left as they were.
     void GrabFrame(LONG *size, LONG **buffer);
-    // Grabs a frame of 3-byte pixels and widens it, in reversed pixel order.
+    // Grabs a frame of 3-byte pixels and widens it, in reversed pixel order;
+    // when no frame comes within the wait, the buffer is unchanged.
     void Grab32BitFrame();
 
     int GetWidth();

@@ -21,7 +21,9 @@ MV_API int mvVideoOpen(const char *config);
 MV_API int mvVideoClose(void);
 /* Frame width and height in pixels; -1 (outputs untouched) before the open. */
 MV_API int mvVideoInqSize(int *x, int *y);
-/* Takes the next frame; NULL before the open or when none came in time. */
+/* Takes the next frame, waiting at most half a second for it; NULL before the
+ * open or when none came in time ("Couldn't get the image" is printed on the
+ * first such call, and again only after frames have come in between). */
 MV_API unsigned char *mvVideoGetImage(void);
 /* These do nothing and return 0. */
 MV_API int mvVideoCapStart(void);

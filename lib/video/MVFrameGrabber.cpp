@@ -274,22 +274,29 @@ void MVFrameGrabber::EnumDevices(DeviceInfo *head)
     }
 }
 
-// Runs the graph until one sample has passed; true with its size in bytes.
+// How long one grab waits for its sample. The programs grab from their idle
+// callback: a device that has stopped delivering must not keep them from their
+// keys and mouse for longer than this. They grab again, so frames resume when
+// the device comes back.
+static const LONG grabWaitMs = 500;
+
+// Runs the graph until one sample has passed; true with its size in bytes,
+// false when none came within the wait.
 static bool runOneSample(IMediaControl *mediaControl, IMediaEvent *mediaEvent,
                          ISampleGrabber *sampleGrabber, LONG *size)
 {
     if (!mediaControl || !mediaEvent || !sampleGrabber) return false; // Init failed early
     LONG evCode = 0;
     if (FAILED(mediaControl->Run())) return false;
-    if (FAILED(mediaEvent->WaitForCompletion(INFINITE, &evCode))) return false;
+    if (FAILED(mediaEvent->WaitForCompletion(grabWaitMs, &evCode))) return false;
     *size = 0;
     return SUCCEEDED(sampleGrabber->GetCurrentBuffer(size, nullptr));
 }
 
-void MVFrameGrabber::GrabFrame()
+bool MVFrameGrabber::GrabFrame()
 {
     LONG size = 0;
-    if (!runOneSample(mediaControl, mediaEvent, sampleGrabber, &size)) return;
+    if (!runOneSample(mediaControl, mediaEvent, sampleGrabber, &size)) return false;
     if (size != bufferSize) {
         delete[] buffer;
         buffer = nullptr;
@@ -298,6 +305,7 @@ void MVFrameGrabber::GrabFrame()
     }
     sampleGrabber->GetCurrentBuffer(&bufferSize, buffer);
     if (flippedImage) FlipImage(buffer);
+    return true;
 }
 
 void MVFrameGrabber::GrabFrame(LONG *size, LONG **pBuffer)

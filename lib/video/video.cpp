@@ -14,6 +14,14 @@ MV_API CVisImage<CVisRGBA<unsigned char>> image;
 
 static int mvVideoOpenFlag = 0;
 
+// How long one call waits for a frame. The programs take frames from their idle
+// callback, so a source that has gone must not keep them from their keys and
+// mouse for longer than this; they call again and so keep watching for it.
+static const unsigned long mvVideoFrameWaitMs = 500;
+// Set while the source brings no frames, so that its loss is said once, not on
+// every call; a frame that comes clears it.
+static bool mvVideoSourceLost = false;
+
 static void mvVideoAddProvider(void)
 {
 #ifndef NDEBUG
@@ -84,10 +92,12 @@ int mvVideoInqSize(int *x, int *y)
 unsigned char *mvVideoGetImage(void)
 {
     if (mvVideoOpenFlag == 0) return nullptr;
-    if (!sequence.PopFront(image, 20000)) {
-        printf("Couldn't get the image\n");
+    if (!sequence.PopFront(image, mvVideoFrameWaitMs)) {
+        if (!mvVideoSourceLost) printf("Couldn't get the image\n");
+        mvVideoSourceLost = true;
         return nullptr;
     }
+    mvVideoSourceLost = false;
     return image.PbPixel(image.Rect().left, image.Rect().top);
 }
 

@@ -246,7 +246,10 @@ public:
     std::string Describe() const override { return name_; }
 
     // A folder whose images are gone (or unreadable) is polled until one can be
-    // read again or the wait is over; each failing image is named once a wait.
+    // read again or the wait is over. Each failing image is named in the first
+    // round of a wait, but not again while the folder stays without a readable
+    // image: callers that wait briefly and call again would otherwise repeat
+    // the names every call. Once a frame came, the next loss is named anew.
     bool Next(std::vector<unsigned char> &out, int timeout_ms) override
     {
         if (files_.size() == 1) { // one image: read once, handed out every time
@@ -256,8 +259,12 @@ public:
         using Clock = std::chrono::steady_clock;
         const int wait = LimitedWait(timeout_ms);
         const auto deadline = Clock::now() + std::chrono::milliseconds(wait < 0 ? 0 : wait);
-        for (bool report = true;; report = false) {
-            if (NextReadable(out, report)) return true;
+        for (bool report = !lost_;; report = false) {
+            if (NextReadable(out, report)) {
+                lost_ = false;
+                return true;
+            }
+            lost_ = true;
             auto pause = std::chrono::milliseconds(kPollMs);
             if (wait >= 0) {
                 const auto left = deadline - Clock::now();
@@ -312,6 +319,7 @@ private:
     std::vector<unsigned char> first_, scratch_;
     size_t first_index_ = 0, next_ = 0;
     bool have_first_ = true;
+    bool lost_ = false; // the last round found no readable image
     int width_ = 0, height_ = 0;
 };
 

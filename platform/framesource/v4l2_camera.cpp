@@ -12,9 +12,11 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <thread>
 
 #include "framesource/frame_source.h"
 
@@ -137,30 +139,31 @@ public:
         streaming_ = false;
     }
 
+    // A device that is ready but brings no frame (read errors, a camera
+    // unplugged, a short frame) is asked again after a pause until the wait is
+    // over, so that a caller that calls again at once does not spin.
     bool Next(std::vector<unsigned char> &out, int timeout_ms) override
     {
         if (!buffers_.empty() && !streaming_ && !Start()) return false;
-        if (!WaitReadable(LimitedWait(timeout_ms))) return false;
-        if (buffers_.empty()) {
-            const ssize_t n = v4l2_read(fd_, read_buf_.data(), read_buf_.size());
-            if (n < static_cast<ssize_t>(image_bytes_)) return false;
-            Widen(read_buf_.data(), out);
-            return true;
-        }
-        v4l2_buffer buf;
-        if (!Dequeue(buf)) return false;
-        // Hand out the newest frame: older ones still queued go back to the driver.
+        using Clock = std::chrono::steady_clock;
+        const int wait = LimitedWait(timeout_ms);
+        const auto deadline = Clock::now() + std::chrono::milliseconds(wait < 0 ? 0 : wait);
         for (;;) {
-            if (!WaitReadable(0)) break;
-            v4l2_buffer newer;
-            if (!Dequeue(newer)) break;
-            xioctl(fd_, VIDIOC_QBUF, &buf);
-            buf = newer;
+            int left = -1;
+            if (wait >= 0) {
+                left = static_cast<int>(
+                    std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now())
+                        .count());
+                if (left < 0) left = 0;
+            }
+            const int ready = WaitReadable(left);
+            if (ready == 0) return false; // the wait is over
+            if (ready > 0 && ReadFrame(out)) return true;
+            if (wait >= 0 && Clock::now() >= deadline) return false;
+            int pause = kRetryPauseMs;
+            if (left >= 0 && left < pause) pause = left;
+            std::this_thread::sleep_for(std::chrono::milliseconds(pause));
         }
-        const bool whole = buf.bytesused == 0 || buf.bytesused >= image_bytes_;
-        if (whole) Widen(static_cast<const unsigned char *>(buffers_[buf.index].start), out);
-        xioctl(fd_, VIDIOC_QBUF, &buf);
-        return whole;
     }
 
 private:
@@ -194,7 +197,37 @@ private:
         return width_ > 0 && height_ > 0;
     }
 
-    bool WaitReadable(int timeout_ms)
+    // Pause before a device that failed to bring a frame is asked again.
+    static constexpr int kRetryPauseMs = 20;
+
+    // Takes the frame that the device has ready (the newest, when several are).
+    bool ReadFrame(std::vector<unsigned char> &out)
+    {
+        if (buffers_.empty()) {
+            const ssize_t n = v4l2_read(fd_, read_buf_.data(), read_buf_.size());
+            if (n < static_cast<ssize_t>(image_bytes_)) return false;
+            Widen(read_buf_.data(), out);
+            return true;
+        }
+        v4l2_buffer buf;
+        if (!Dequeue(buf)) return false;
+        // Hand out the newest frame: older ones still queued go back to the driver.
+        for (;;) {
+            if (WaitReadable(0) <= 0) break;
+            v4l2_buffer newer;
+            if (!Dequeue(newer)) break;
+            xioctl(fd_, VIDIOC_QBUF, &buf);
+            buf = newer;
+        }
+        const bool whole = buf.bytesused == 0 || buf.bytesused >= image_bytes_;
+        if (whole) Widen(static_cast<const unsigned char *>(buffers_[buf.index].start), out);
+        xioctl(fd_, VIDIOC_QBUF, &buf);
+        return whole;
+    }
+
+    // 1 when the device is ready, 0 when timeout_ms (negative: no limit)
+    // passed first, -1 when it cannot be waited for.
+    int WaitReadable(int timeout_ms)
     {
         for (;;) {
             fd_set fds;
@@ -202,9 +235,9 @@ private:
             FD_SET(fd_, &fds);
             timeval tv{timeout_ms / 1000, (timeout_ms % 1000) * 1000};
             const int r = select(fd_ + 1, &fds, nullptr, nullptr, timeout_ms < 0 ? nullptr : &tv);
-            if (r > 0) return true;
-            if (r == 0) return false;
-            if (errno != EINTR) return false;
+            if (r > 0) return 1;
+            if (r == 0) return 0;
+            if (errno != EINTR) return -1;
         }
     }
 

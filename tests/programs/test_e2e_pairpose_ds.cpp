@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <string>
 
 using namespace mvtest;
@@ -71,6 +72,56 @@ TEST_F(PairPoseDs, OneMarkerInViewPrintsNothing)
     EXPECT_TRUE(well_formed);
     expectOneOrderedShutdown(prog.errorOutput());
 }
+
+// No device to open: the grabber's message and status 1, through the same
+// shutdown, before any window and before any camera is printed.
+TEST_F(PairPoseDs, NoDeviceEndsWithTheGrabbersMessageBeforeAnyWindow)
+{
+    copyData(); // and no frame: the frames folder cannot be opened as a device
+    WindowWatch windows(x());
+    ASSERT_TRUE(windows.ok());
+    Program &prog = start("pairpose_ds", {}, kTrace);
+    EXPECT_EQ(1, prog.wait(30.0));
+    const std::string out = prog.output(), err = prog.errorOutput();
+    EXPECT_NE(std::string::npos, err.find("MVFrameGrabber Error: ")) << err;
+    EXPECT_EQ(std::string::npos, out.find("*** Camera Parameter ***")) << out;
+    EXPECT_EQ(std::string::npos, out.find("Image size")) << out;
+    EXPECT_EQ(0, windows.created()) << "a window was opened";
+    expectOneOrderedShutdown(err);
+}
+
+// The marker-relation sample on both back-ends: when the frames stop coming,
+// Escape is still acted on at once, and the loss is said once.
+class PairPoseSourceGone : public PairPoseDs, public ::testing::WithParamInterface<const char *> {};
+
+TEST_P(PairPoseSourceGone, EscapeIsActedOnWhileTheSourceIsGone)
+{
+    copyData();
+    for (int i = 0; i < 3; i++) addFrame(pairFrame(i, true, true));
+    Program &prog = start(GetParam());
+    ASSERT_TRUE(waitForWindow());
+    ASSERT_TRUE(waitForRelations(prog, 1, 60.0)) << prog.output();
+    // All images go at once, so that no round of the source finds some of them.
+    ASSERT_EQ(0, std::rename(framesdir().c_str(), (framesdir() + ".gone").c_str()));
+    // The source has found its folder empty; the program waits for frames.
+    ASSERT_TRUE(prog.waitForErrorOutput("video source: cannot read image", 30.0))
+        << prog.errorOutput();
+    ASSERT_TRUE(x().key("Escape"));
+    // Acted on within the wait of one call; the bound only leaves room for a
+    // loaded machine.
+    EXPECT_EQ(0, prog.wait(10.0)) << prog.errorOutput();
+    const std::string out = prog.output();
+    EXPECT_GE(frameRateIn(out), 0.0) << out;
+    const int said = occurrences(out, "Couldn't get the image\n");
+    EXPECT_EQ(std::string(GetParam()) == "pairpose" ? 1 : 0, said) << out;
+    EXPECT_EQ(1, occurrences(prog.errorOutput(), "/f0000.png")) << prog.errorOutput();
+}
+
+INSTANTIATE_TEST_SUITE_P(BothBackEnds, PairPoseSourceGone,
+                         ::testing::Values("pairpose", "pairpose_ds"),
+                         [](const ::testing::TestParamInfo<const char *> &info) {
+                             return std::string(info.param);
+                         });
 
 // Start-up failures end through the same shutdown, before any window opens.
 class PairPoseDsRefusal : public PairPoseDs, public ::testing::WithParamInterface<MissingFile> {};

@@ -3,6 +3,7 @@
 #include <MV/MVFrameGrabber.h>
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -322,41 +323,51 @@ TEST_F(Grabbing, PropertySheetPrintsTheCaptureSettings)
     EXPECT_NE(out.find("4 x 3"), std::string::npos) << out;
 }
 
-TEST_F(Grabbing, SourceThatStopsIsPolledUntilItComesBack)
+// A grab while the device brings nothing waits briefly (not at once, so that a
+// program grabbing in a loop does not spin), keeps the last frame and says so;
+// the images are named once per loss; frames come again when they are back.
+TEST_F(Grabbing, SourceThatVanishesGivesNoFrameWithinASecondAndResumes)
 {
+    using Clock = std::chrono::steady_clock;
+    mvsrc::SetWaitLimitForTesting(5000); // a grab that waits too long fails, not hangs
     MVFrameGrabber grabber;
     grabber.Init(0, false);
     grabber.SetFlippedImage(true);
-    grabber.GrabFrame();
-    ASSERT_EQ(Bytes(grabber.GetBuffer(), 48), PatternFrame(4, 3, 0).pixels);
-    for (int i = 0; i < 3; i++) std::remove(dir_.File("f" + std::to_string(i) + ".ppm").c_str());
-    const auto named_once = [this](const StderrToFile &err) {
+    ASSERT_TRUE(grabber.GrabFrame());
+    LONG *const buffer = grabber.GetBuffer();
+    ASSERT_EQ(Bytes(buffer, 48), PatternFrame(4, 3, 0).pixels);
+    const auto vanish = [this] {
         for (int i = 0; i < 3; i++)
-            EXPECT_EQ(CountOf(err.Text(), dir_.File("f" + std::to_string(i) + ".ppm")), 1) << i;
+            std::remove(dir_.File("f" + std::to_string(i) + ".ppm").c_str());
     };
-    {
-        // The grab waits without a limit; shortened, it ends with the frame kept
-        // and each image named once, however often the folder was polled.
-        mvsrc::SetWaitLimitForTesting(300);
-        StderrToFile err(dir_.File("wait1.txt"));
-        grabber.GrabFrame();
-        EXPECT_EQ(Bytes(grabber.GetBuffer(), 48), PatternFrame(4, 3, 0).pixels);
-        named_once(err);
-    }
-    {
-        // An image that comes back during the wait (after a round that found
-        // nothing, f0 being tried last) is the frame of the grab.
-        mvsrc::SetWaitLimitForTesting(10000); // a broken wait fails, not hangs
-        StderrToFile err(dir_.File("wait2.txt"));
-        std::thread back([&] {
-            if (err.WaitFor(dir_.File("f0.ppm"), 10000))
-                mvtest::WritePpm(dir_.File("f1.ppm"), PatternFrame(4, 3, 7));
-        });
-        grabber.GrabFrame();
-        back.join();
-        EXPECT_EQ(Bytes(grabber.GetBuffer(), 48), PatternFrame(4, 3, 7).pixels);
-        named_once(err);
-    }
+    const auto noFrames = [&](int seed) {
+        for (int grab = 0; grab < 3; grab++) {
+            SCOPED_TRACE(grab);
+            const auto start = Clock::now();
+            EXPECT_FALSE(grabber.GrabFrame());
+            const auto took_ms =
+                std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start).count();
+            EXPECT_LT(took_ms, 2000);
+            EXPECT_GE(took_ms, 200);
+            EXPECT_EQ(grabber.GetBuffer(), buffer);
+            EXPECT_EQ(grabber.GetBufferSize(), 48);
+            EXPECT_EQ(Bytes(grabber.GetBuffer(), 48), PatternFrame(4, 3, seed).pixels);
+        }
+    };
+    const auto namedTimes = [this](const StderrToFile &err, int times) {
+        for (int i = 0; i < 3; i++)
+            EXPECT_EQ(CountOf(err.Text(), dir_.File("f" + std::to_string(i) + ".ppm")), times) << i;
+    };
+    StderrToFile err(dir_.File("stderr.txt"));
+    vanish();
+    noFrames(0);
+    namedTimes(err, 1);
+    ASSERT_TRUE(mvtest::WritePpm(dir_.File("f1.ppm"), PatternFrame(4, 3, 7)));
+    EXPECT_TRUE(grabber.GrabFrame());
+    EXPECT_EQ(Bytes(grabber.GetBuffer(), 48), PatternFrame(4, 3, 7).pixels);
+    vanish();
+    noFrames(7);
+    namedTimes(err, 2);
     mvsrc::SetWaitLimitForTesting(-1);
 }
 

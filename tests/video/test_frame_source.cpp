@@ -1,15 +1,18 @@
 // Frame source behind the capture layers: image files, folders, errors.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <cstdio>
+#include <cstdlib>
+#include <thread>
 
 #include "alloc_probe.h"
 #include "framesource/frame_source.h"
 #include "image_files.h"
 
+using mvtest::CountOf;
 using mvtest::Frame;
 using mvtest::PatternFrame;
+using mvtest::StderrToFile;
 using mvtest::TempDir;
 
 namespace {
@@ -172,11 +175,51 @@ TEST(FolderSource, SkipsAndReportsBadOrMisfitImages)
     EXPECT_NE(err.find("3 x 3"), std::string::npos) << err;
     EXPECT_NE(err.find(dir.File("3.png")), std::string::npos) << err;
 
-    // Once every image is gone, no frame comes, and each file is named.
-    for (const char *n : {"1.ppm", "2.ppm", "3.png", "4.ppm"}) std::remove(dir.File(n).c_str());
+    // Once every image is gone, no frame comes, and each file is named; later
+    // waits say nothing more until a frame has come and the images go again.
+    const auto vanish = [&dir] {
+        for (const char *n : {"1.ppm", "2.ppm", "3.png", "4.ppm"}) std::remove(dir.File(n).c_str());
+    };
+    vanish();
     testing::internal::CaptureStderr();
     EXPECT_FALSE(src->Next(frame, 0));
     EXPECT_NE(testing::internal::GetCapturedStderr().find(dir.File("4.ppm")), std::string::npos);
+    testing::internal::CaptureStderr();
+    EXPECT_FALSE(src->Next(frame, 0));
+    EXPECT_FALSE(src->Next(frame, 30));
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+    ASSERT_TRUE(mvtest::WritePpm(dir.File("4.ppm"), PatternFrame(4, 2, 5)));
+    ASSERT_TRUE(src->Next(frame, 0));
+    EXPECT_EQ(frame, Bytes(PatternFrame(4, 2, 5)));
+    vanish();
+    testing::internal::CaptureStderr();
+    EXPECT_FALSE(src->Next(frame, 0));
+    EXPECT_NE(testing::internal::GetCapturedStderr().find(dir.File("4.ppm")), std::string::npos);
+}
+
+TEST(FolderSource, ImageThatComesBackDuringTheWaitIsTheFrame)
+{
+    TempDir dir;
+    for (const char *n : {"a.ppm", "b.ppm"})
+        ASSERT_TRUE(mvtest::WritePpm(dir.File(n), PatternFrame(4, 2, 0)));
+    auto src = mvsrc::OpenSource(dir.path());
+    ASSERT_TRUE(src);
+    std::vector<unsigned char> frame;
+    ASSERT_TRUE(src->Next(frame, 0)); // the image read at the open
+    for (const char *n : {"a.ppm", "b.ppm"}) std::remove(dir.File(n).c_str());
+    StderrToFile err(dir.File("stderr.txt"));
+    // Once the first round of the wait has found nothing (a.ppm is tried
+    // last), an image comes back; a broken wait fails after 10 s.
+    std::thread back([&] {
+        if (err.WaitFor(dir.File("a.ppm"), 10000))
+            mvtest::WritePpm(dir.File("b.ppm"), PatternFrame(4, 2, 8));
+    });
+    const bool got = src->Next(frame, 10000);
+    back.join();
+    ASSERT_TRUE(got);
+    EXPECT_EQ(frame, Bytes(PatternFrame(4, 2, 8)));
+    // The images were named once however often the folder was polled.
+    for (const char *n : {"a.ppm", "b.ppm"}) EXPECT_EQ(CountOf(err.Text(), dir.File(n)), 1) << n;
 }
 
 TEST(FolderSource, SingleImageIsEveryFrame)

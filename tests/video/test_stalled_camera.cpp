@@ -2,7 +2,7 @@
 // The camera is made here: this test's own definitions of the libv4l2 calls
 // that the frame source makes take the place of the library's, and describe a
 // device that captures 640 x 480 blue-green-red frames by reading, whose reads
-// are ready at once and bring nothing.
+// are ready at once and bring nothing (as those of a camera that failed).
 #include <MV/video.h>
 #include <gtest/gtest.h>
 
@@ -12,11 +12,13 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
+#include "framesource/frame_source.h"
 #include "image_files.h"
 
 extern "C" {
@@ -69,13 +71,23 @@ TEST(StalledCamera, OpenReportsTheMissingFirstFrameAndAnEmptySize)
 {
     setenv("MV_VIDEO_SOURCE", "/dev/null", 1); // a character device: taken for a camera
     auto r = mvtest::RunInChild([] {
+        mvsrc::SetWaitLimitForTesting(300); // in place of the 40 s of the first frame
         if (mvVideoOpen("") != 0) return 1;
+        mvsrc::SetWaitLimitForTesting(-1);
         int x = -1, y = -1;
         if (mvVideoInqSize(&x, &y) != 0) return 2;
         if (x != 0 || y != 0) return 3;
-        // Later frames fail alike, and the open stays done.
-        if (mvVideoGetImage() != nullptr) return 4;
-        if (mvVideoOpen("") != 0) return 5;
+        // Later frames fail alike, each call after a short wait (the camera is
+        // asked again and again, but a caller calling in a loop does not spin),
+        // and the loss is said once; the open stays done.
+        for (int call = 0; call < 3; call++) {
+            const auto start = std::chrono::steady_clock::now();
+            if (mvVideoGetImage() != nullptr) return 4;
+            const auto took = std::chrono::steady_clock::now() - start;
+            if (took >= std::chrono::seconds(2)) return 5;
+            if (took < std::chrono::milliseconds(200)) return 6;
+        }
+        if (mvVideoOpen("") != 0) return 7;
         return 0;
     });
     unsetenv("MV_VIDEO_SOURCE");

@@ -8,7 +8,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
-#include <thread>
 
 #include "framesource/frame_source.h"
 #include "image_files.h"
@@ -114,56 +113,50 @@ TEST_F(CaptureInterface, NoSourceEndsTheProcessWithItsMessage)
     }
 }
 
-TEST_F(CaptureInterface, FrameThatDoesNotComeGivesNullAfterTheWaitAndTheNextCallTriesAgain)
+// Each call while the folder has no image waits briefly (not at once: a program
+// calling in a loop does not spin) and gives NULL; the loss is said once.
+TEST_F(CaptureInterface, SourceThatVanishesGivesNullWithinASecondSaidOnceAndResumes)
 {
     auto r = RunInChild([this] {
+        using Clock = std::chrono::steady_clock;
         mvVideoOpen(nullptr);
         std::fflush(stdout);
-        mvsrc::SetWaitLimitForTesting(300); // in place of the 20 s of a frame
         StderrToFile err(dir_.File("stderr.txt"));
-        for (const char *n : {"f0.ppm", "f1.png", "f2.ppm"}) std::remove(dir_.File(n).c_str());
-        // The call answers when the wait is over, not at once (a program calling
-        // it in a loop prints the message once a wait).
-        const auto start = std::chrono::steady_clock::now();
-        if (mvVideoGetImage() != nullptr) return 1;
-        if (std::chrono::steady_clock::now() - start < std::chrono::milliseconds(300)) return 6;
-        std::fflush(stdout);
-        // The folder was polled all through the wait; each image is named once.
+        const auto vanish = [this] {
+            for (const char *n : {"f0.ppm", "f1.png", "f2.ppm"}) std::remove(dir_.File(n).c_str());
+        };
+        // Three calls per loss, the first of them (at least) after the folder
+        // has been emptied.
+        const auto lost = [&](int code) {
+            for (int call = 0; call < 3; call++) {
+                const auto start = Clock::now();
+                if (mvVideoGetImage() != nullptr) return code + 1;
+                const auto took = Clock::now() - start;
+                if (took >= std::chrono::seconds(2)) return code + 2;
+                if (took < std::chrono::milliseconds(200)) return code + 3;
+            }
+            std::fflush(stdout);
+            return 0;
+        };
+        vanish();
+        if (int fault = lost(10)) return fault;
         for (const char *n : {"f0.ppm", "f1.png", "f2.ppm"})
-            if (CountOf(err.Text(), dir_.File(n)) != 1) return 2;
+            if (CountOf(err.Text(), dir_.File(n)) != 1) return 20;
         // The image keeps the last frame and its size.
         int x = 0, y = 0;
-        if (mvVideoInqSize(&x, &y) != 0 || x != 4 || y != 3) return 3;
-        if (!mvtest::WritePpm(dir_.File("f1.png"), PatternFrame(4, 3, 7))) return 4;
-        if (!IsFrame(mvVideoGetImage(), 7)) return 5;
-        return 0;
-    });
-    EXPECT_EQ(r.exit_code, 0);
-    EXPECT_EQ(r.out, "Size = [4, 3]\nCouldn't get the image\n");
-}
-
-TEST_F(CaptureInterface, SourceThatComesBackDuringTheWaitResumes)
-{
-    auto r = RunInChild([this] {
-        mvVideoOpen(nullptr);
-        mvsrc::SetWaitLimitForTesting(10000); // a broken wait fails in 10 s, not 20
-        StderrToFile err(dir_.File("stderr.txt"));
-        for (const char *n : {"f0.ppm", "f1.png", "f2.ppm"}) std::remove(dir_.File(n).c_str());
-        // Once the first round of the wait has found nothing (f0 is tried last),
-        // an image comes back.
-        std::thread back([&] {
-            if (err.WaitFor(dir_.File("f0.ppm"), 10000))
-                mvtest::WritePpm(dir_.File("f2.ppm"), PatternFrame(4, 3, 8));
-        });
-        const unsigned char *frame = mvVideoGetImage();
-        back.join();
-        if (!IsFrame(frame, 8)) return 1;
+        if (mvVideoInqSize(&x, &y) != 0 || x != 4 || y != 3) return 21;
+        // Back: the next call has the frame. Gone again: said again, once.
+        if (!mvtest::WritePpm(dir_.File("f1.png"), PatternFrame(4, 3, 7))) return 22;
+        if (!IsFrame(mvVideoGetImage(), 7)) return 23;
+        std::printf("back\n");
+        vanish();
+        if (int fault = lost(30)) return fault;
         for (const char *n : {"f0.ppm", "f1.png", "f2.ppm"})
-            if (CountOf(err.Text(), dir_.File(n)) != 1) return 2;
+            if (CountOf(err.Text(), dir_.File(n)) != 2) return 40;
         return 0;
     });
-    EXPECT_EQ(r.exit_code, 0);
-    EXPECT_EQ(r.out, "Size = [4, 3]\n");
+    EXPECT_EQ(r.exit_code, 0) << r.out;
+    EXPECT_EQ(r.out, "Size = [4, 3]\nCouldn't get the image\nback\nCouldn't get the image\n");
 }
 
 TEST(CaptureInterfaceOpen, FramesBeyondTheFullResolutionGridAreNamedWithTheLimits)

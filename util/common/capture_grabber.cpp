@@ -46,9 +46,12 @@ void calibCaptureStart(void)
     stopGrabbing = false;
 }
 
+// NULL, as before the first frame, when the grab brought none (the device has
+// stopped delivering): the display then returns to the main loop, which so
+// keeps answering the mouse while the grabs go on.
 unsigned char *calibCaptureLiveFrame(void)
 {
-    if (!stopGrabbing) frameGrabber.GrabFrame();
+    if (!stopGrabbing && !frameGrabber.GrabFrame()) return nullptr;
     return reinterpret_cast<unsigned char *>(frameGrabber.GetBuffer());
 }
 
