@@ -1,6 +1,5 @@
-// Camera parameter records: binary file (big-endian), rescaling, installation, printout.
+// Camera parameter records: binary file (big-endian), rescaling, printout.
 #include <MV/param.h>
-#include <MV/util.h>
 
 #include <cstdarg>
 #include <cstdint>
@@ -189,23 +188,6 @@ MV_API int mvsParamChangeSize(MVSParam *source, int xsize, int ysize, MVSParam *
     scaleCamera(source->matL, source->dist_factorL, scale, newparam->matL, newparam->dist_factorL);
     scaleCamera(source->matR, source->dist_factorR, scale, newparam->matR, newparam->dist_factorR);
     std::memcpy(newparam->matL2R, source->matL2R, sizeof newparam->matL2R);
-    return 0;
-}
-
-MV_API int mvInitCparam(MVParam *param)
-{
-    mvImXsize = param->xsize;
-    mvImYsize = param->ysize;
-    mvParam = *param;
-    return 0;
-}
-
-MV_API int mvsInitCparam(MVSParam *sparam)
-{
-    mvImXsize = sparam->xsize;
-    mvImYsize = sparam->ysize;
-    mvsParam = *sparam;
-    mvUtilMatInv(mvsParam.matL2R, mvsMatR2L);
     return 0;
 }
 
