@@ -56,6 +56,14 @@ inline int merge(int32_t *ref, int a, int b)
     return ra;
 }
 
+// Counts dark cell (i, j) into the accumulator of its provisional label.
+inline void addCell(MVLabelAccum &a, int i, int j)
+{
+    a.area++;
+    a.sum_x += i;
+    a.sum_y += j;
+}
+
 inline void debugCell(unsigned char *dbg, size_t cell, unsigned char v)
 {
     unsigned char *d = dbg + cell * 4;
@@ -185,9 +193,7 @@ int scanGrid(const unsigned char *image, int thr3, int gw, int gh, int step, uns
                 l = u;
                 MVLabelAccum &a = acc[l - 1];
                 a.max_y = j;
-                a.area++;
-                a.sum_x += i;
-                a.sum_y += j;
+                addCell(a, i, j);
             } else {
                 const int ur = up[i + 1];
                 const int ul = up[i - 1];
@@ -197,39 +203,28 @@ int scanGrid(const unsigned char *image, int thr3, int gw, int gh, int step, uns
                         l = merge(ref, ur, ul);
                         MVLabelAccum &a = acc[l - 1];
                         a.max_y = j;
-                        a.area++;
-                        a.sum_x += i;
-                        a.sum_y += j;
+                        addCell(a, i, j);
                     } else if (lf > 0) {
                         l = merge(ref, ur, lf);
-                        MVLabelAccum &a = acc[l - 1];
-                        a.area++;
-                        a.sum_x += i;
-                        a.sum_y += j;
+                        addCell(acc[l - 1], i, j);
                     } else {
                         l = ur;
                         MVLabelAccum &a = acc[l - 1];
                         if (i < a.min_x) a.min_x = i;
                         a.max_y = j;
-                        a.area++;
-                        a.sum_x += i;
-                        a.sum_y += j;
+                        addCell(a, i, j);
                     }
                 } else if (ul > 0) {
                     l = ul;
                     MVLabelAccum &a = acc[l - 1];
                     if (i > a.max_x) a.max_x = i;
                     a.max_y = j;
-                    a.area++;
-                    a.sum_x += i;
-                    a.sum_y += j;
+                    addCell(a, i, j);
                 } else if (lf > 0) {
                     l = lf;
                     MVLabelAccum &a = acc[l - 1];
                     if (i > a.max_x) a.max_x = i;
-                    a.area++;
-                    a.sum_x += i;
-                    a.sum_y += j;
+                    addCell(a, i, j);
                 } else {
                     if (count >= MV_LABEL_MAX_LABELS - 1) {
                         set->provisional_num = count;
@@ -237,14 +232,7 @@ int scanGrid(const unsigned char *image, int thr3, int gw, int gh, int step, uns
                     }
                     l = ++count;
                     ref[l - 1] = l;
-                    MVLabelAccum &a = acc[l - 1];
-                    a.area = 1;
-                    a.sum_x = i;
-                    a.sum_y = j;
-                    a.min_x = i;
-                    a.max_x = i;
-                    a.min_y = j;
-                    a.max_y = j;
+                    acc[l - 1] = MVLabelAccum{1, i, j, i, i, j, j};
                 }
             }
             row[i] = static_cast<int16_t>(l);

@@ -1,6 +1,5 @@
-// Camera parameter records: binary file (big-endian), rescaling, installation, printout.
+// Camera parameter records: binary file (big-endian), rescaling, printout.
 #include <MV/param.h>
-#include <MV/util.h>
 
 #include <cstdarg>
 #include <cstdint>
@@ -107,69 +106,71 @@ template <typename Record> bool writeRecord(FILE *fp, const Record *rec, void (*
     return std::fwrite(&wire, sizeof(Record), 1, fp) == 1;
 }
 
+// The loop of every load and save: num records, the i-th at next(i), read from or written
+// to the file in turn, stopping at the first that fails. 0, or -1.
+template <typename Record, typename Next>
+int transferRecords(const char *filename, bool writing, int num, Next next,
+                    void (*byteSwap)(Record *))
+{
+    if (num < 1) return -1;
+    FILE *fp = std::fopen(filename, writing ? "wb" : "rb");
+    if (fp == nullptr) return -1;
+    int status = 0;
+    for (int i = 0; i < num && status == 0; i++) {
+        Record *rec = next(i);
+        const bool done = writing ? writeRecord(fp, rec, byteSwap) : readRecord(fp, rec, byteSwap);
+        if (!done) status = -1;
+    }
+    // Buffered bytes reach the file only here: a failed flush is a failed write.
+    if (std::fclose(fp) != 0 && writing) status = -1;
+    return status;
+}
+
+// The records of a mono load or save: the first named, the others from the caller's
+// argument list, taken in order.
+struct ParamArgs {
+    MVParam *first;
+    va_list *rest;
+    MVParam *operator()(int i) const { return i == 0 ? first : va_arg(*rest, MVParam *); }
+};
+
+// The one record of a stereo load or save.
+struct OneRecord {
+    MVSParam *rec;
+    MVSParam *operator()(int) const { return rec; }
+};
+
 } // namespace
 
 extern "C" {
 
 MV_API int mvParamLoad(const char *filename, int num, MVParam *param, ...)
 {
-    if (num < 1) return -1;
-    FILE *fp = std::fopen(filename, "rb");
-    if (fp == nullptr) return -1;
-
     va_list ap;
     va_start(ap, param);
-    int status = 0;
-    for (int i = 0; i < num; i++) {
-        MVParam *p = (i == 0) ? param : va_arg(ap, MVParam *);
-        if (!readRecord(fp, p, mvParamByteSwap)) {
-            status = -1;
-            break;
-        }
-    }
+    const int status =
+        transferRecords(filename, false, num, ParamArgs{param, &ap}, mvParamByteSwap);
     va_end(ap);
-    std::fclose(fp);
     return status;
 }
 
 MV_API int mvParamSave(const char *filename, int num, MVParam *param, ...)
 {
-    if (num < 1) return -1;
-    FILE *fp = std::fopen(filename, "wb");
-    if (fp == nullptr) return -1;
-
     va_list ap;
     va_start(ap, param);
-    int status = 0;
-    for (int i = 0; i < num; i++) {
-        MVParam *p = (i == 0) ? param : va_arg(ap, MVParam *);
-        if (!writeRecord(fp, p, mvParamByteSwap)) {
-            status = -1;
-            break;
-        }
-    }
+    const int status = transferRecords(filename, true, num, ParamArgs{param, &ap}, mvParamByteSwap);
     va_end(ap);
-    // Buffered bytes reach the file only here: a failed flush is a failed write.
-    if (std::fclose(fp) != 0) status = -1;
     return status;
 }
 
 MV_API int mvsParamLoad(const char *filename, MVSParam *sparam)
 {
-    FILE *fp = std::fopen(filename, "rb");
-    if (fp == nullptr) return -1;
-    int status = readRecord(fp, sparam, mvsParamByteSwap) ? 0 : -1;
-    std::fclose(fp);
-    return status;
+    return transferRecords(filename, false, 1, OneRecord{sparam}, mvsParamByteSwap);
 }
 
 MV_API int mvsParamSave(const char *filename, MVSParam *sparam)
 {
-    FILE *fp = std::fopen(filename, "wb");
-    if (fp == nullptr) return -1;
-    int status = writeRecord(fp, sparam, mvsParamByteSwap) ? 0 : -1;
-    if (std::fclose(fp) != 0) status = -1;
-    return status;
+    return transferRecords(filename, true, 1, OneRecord{sparam}, mvsParamByteSwap);
 }
 
 MV_API int mvParamChangeSize(MVParam *source, int xsize, int ysize, MVParam *newparam)
@@ -189,23 +190,6 @@ MV_API int mvsParamChangeSize(MVSParam *source, int xsize, int ysize, MVSParam *
     scaleCamera(source->matL, source->dist_factorL, scale, newparam->matL, newparam->dist_factorL);
     scaleCamera(source->matR, source->dist_factorR, scale, newparam->matR, newparam->dist_factorR);
     std::memcpy(newparam->matL2R, source->matL2R, sizeof newparam->matL2R);
-    return 0;
-}
-
-MV_API int mvInitCparam(MVParam *param)
-{
-    mvImXsize = param->xsize;
-    mvImYsize = param->ysize;
-    mvParam = *param;
-    return 0;
-}
-
-MV_API int mvsInitCparam(MVSParam *sparam)
-{
-    mvImXsize = sparam->xsize;
-    mvImYsize = sparam->ysize;
-    mvsParam = *sparam;
-    mvUtilMatInv(mvsParam.matL2R, mvsMatR2L);
     return 0;
 }
 
