@@ -205,7 +205,9 @@ MV_API int mvsInitCparam(MVSParam *sparam)
     mvImXsize = sparam->xsize;
     mvImYsize = sparam->ysize;
     mvsParam = *sparam;
-    mvUtilMatInv(mvsParam.matL2R, mvsMatR2L);
+    // A pair whose matL2R cannot be inverted has no right-to-left transform:
+    // zero, as before any installation, rather than an earlier pair's.
+    if (mvUtilMatInv(mvsParam.matL2R, mvsMatR2L) < 0) std::memset(mvsMatR2L, 0, sizeof mvsMatR2L);
     return 0;
 }
 
