@@ -137,11 +137,12 @@ void drawCameraModel(double target_trans[3][4])
     double btrans[3][4];
     double quat[4], position[3];
 
-    mvUtilMatInv(target_trans, btrans);
+    // Without the camera's pose in marker coordinates there is nothing to place.
+    if (mvUtilMatInv(target_trans, btrans) < 0) return;
+    if (mvUtilMat2QuatPos(btrans, quat, position) < 0) return;
     glMatrixMode(GL_MODELVIEW);
     glPushMatrix();
 
-    mvUtilMat2QuatPos(btrans, quat, position);
     double angle = -acos(quat[3]) * 360.0 / viewPi;
     glTranslatef((GLfloat)position[0], (GLfloat)position[1], (GLfloat)position[2]);
     glRotated(angle, quat[0], quat[1], quat[2]);

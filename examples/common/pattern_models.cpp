@@ -89,7 +89,9 @@ void printPairRelation(PatternModel models[2])
     double wmat1[3][4], wmat2[3][4];
 
     if (models[0].info_index < 0 || models[1].info_index < 0) return;
-    mvUtilMatInv(models[0].trans, wmat1);
+    // No relation without the inverse of the first pose (a camera that gave
+    // no estimate leaves that pose zero).
+    if (mvUtilMatInv(models[0].trans, wmat1) < 0) return;
     mvUtilMatMul(wmat1, models[1].trans, wmat2);
     for (int j = 0; j < 3; j++) {
         for (int i = 0; i < 4; i++) printf("%8.4f ", wmat2[j][i]);

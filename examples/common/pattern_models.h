@@ -42,7 +42,8 @@ void drawPatternModels(PatternModel *models, int model_num, MVMarkerInfo *marker
 
 // When both entries were found in the current frame: prints the pose of entry
 // 1's marker in entry 0's coordinates: its 3 rows, each as four "%8.4f "
-// numbers on a line, then two empty lines. Prints nothing otherwise.
+// numbers on a line, then two empty lines. Prints nothing otherwise, nor when
+// entry 0's pose cannot be inverted.
 void printPairRelation(PatternModel models[2]);
 
 // The rest of a frame of the relation samples, after detection: both entries'

@@ -38,7 +38,9 @@ MV_API int mvsParamSave(const char *filename, MVSParam *sparam);
 /* Rescales source to a new width (the height is stored only); returns 0. */
 MV_API int mvParamChangeSize(MVParam *source, int xsize, int ysize, MVParam *newparam);
 MV_API int mvsParamChangeSize(MVSParam *source, int xsize, int ysize, MVSParam *newparam);
-/* Installs a copy of the record as the library's camera; returns 0. */
+/* Installs a copy of the record as the library's camera; returns 0. The stereo
+ * form also sets mvsMatR2L to the inverse of matL2R, or to zero when matL2R
+ * cannot be inverted. */
 MV_API int mvInitCparam(MVParam *param);
 MV_API int mvsInitCparam(MVSParam *sparam);
 /* Prints the record on standard output; returns 0. */

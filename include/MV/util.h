@@ -12,8 +12,9 @@ MV_BEGIN_DECLS
 
 /* result = a*b (b applies first); result is a third array. Returns 0. */
 MV_API int mvUtilMatMul(double a[3][4], double b[3][4], double result[3][4]);
-/* result = inverse of the pose s (result may be s). Returns 0, or -1 when out of
- * memory. A singular pose leaves result unchanged. */
+/* result = inverse of the pose s (result may be s). Returns 0, or -1 when s
+ * cannot be inverted (singular) or out of memory; on -1 result is left
+ * unwritten. */
 MV_API int mvUtilMatInv(double s[3][4], double result[3][4]);
 /* Pose to quaternion (x, y, z, w) and position; -1 when 1 + trace is negative. */
 MV_API int mvUtilMat2QuatPos(double m[3][4], double quat[4], double pos[3]);

@@ -7,6 +7,7 @@
 #include "marker_pose_internal.h"
 #include "vec3.h"
 
+#include <cfloat>
 #include <cmath>
 #include <utility>
 
@@ -52,6 +53,17 @@ bool turnInPlane(const double v_in[3], const double n_in[3], double ca, double p
     double qb = k1 * k2 + k3 * k4;
     double qc = k2 * k2 + k4 * k4 - 1.0;
     double disc = qb * qb - qa * qc;
+    // Axes orthogonal up to rounding give a double root, and the discriminant
+    // then lands a few ulps either side of 0: the image of a perfect square
+    // would often be refused. Below 0 by less than the rounding
+    // of its terms it is 0. The bound is taken against qa * (k2^2 + k4^2 + 1),
+    // which bounds both qb^2 and qa * qc and carries the cancellation in qc;
+    // over random cameras and poses the exact corners of a square reach
+    // -2 ulps of it, so 16 leaves room while an axis a millionth short of unit
+    // length, which no unit vector can turn to a right angle, still misses by
+    // millions.
+    const double scale = qa * (k2 * k2 + k4 * k4 + 1.0);
+    if (disc < 0.0 && disc >= -16.0 * DBL_EPSILON * scale) disc = 0.0;
     // A discriminant that is not a number (axes that differ from parallel by
     // rounding only) is refused like a negative one.
     if (!(disc >= 0.0)) return false;

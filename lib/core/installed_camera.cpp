@@ -2,6 +2,8 @@
 // and the two installers that replace it.
 #include <MV/mv.h>
 
+#include <cstring>
+
 extern "C" {
 MV_API MVParam mvParam;
 MV_API MVSParam mvsParam;
@@ -24,7 +26,9 @@ MV_API int mvsInitCparam(MVSParam *sparam)
     mvImXsize = sparam->xsize;
     mvImYsize = sparam->ysize;
     mvsParam = *sparam;
-    mvUtilMatInv(mvsParam.matL2R, mvsMatR2L);
+    // A pair whose matL2R cannot be inverted has no right-to-left transform:
+    // zero, as before any installation, rather than an earlier pair's.
+    if (mvUtilMatInv(mvsParam.matL2R, mvsMatR2L) < 0) std::memset(mvsMatR2L, 0, sizeof mvsMatR2L);
     return 0;
 }
 

@@ -51,14 +51,16 @@ MV_API int mvUtilMatInv(double s[3][4], double result[3][4])
     m->values[13] = 0.0;
     m->values[14] = 0.0;
     m->values[15] = 1.0;
-    // A singular pose has no inverse: the result is then left as it was.
-    if (mvMatrixSelfInv(m) == 0) {
+    // A singular pose has no inverse: the result is left as it was and the
+    // caller is told, so that it does not go on with whatever that held.
+    const int inverted = mvMatrixSelfInv(m);
+    if (inverted == 0) {
         for (int i = 0; i < 3; i++) {
             for (int j = 0; j < 4; j++) result[i][j] = m->values[i * 4 + j];
         }
     }
     mvMatrixFree(m);
-    return 0;
+    return inverted == 0 ? 0 : -1;
 }
 
 MV_API int mvUtilMat2QuatPos(double m[3][4], double quat[4], double pos[3])

@@ -70,7 +70,9 @@ bool readMarker(char *buf, FILE *fp, MVMultiMarker *m, bool *loaded)
         if (!readValues(buf, fp, 4, v)) return false;
         for (int c = 0; c < 4; c++) m->trans[r][c] = v[c];
     }
-    mvUtilMatInv(m->trans, m->inv_trans);
+    // The pose estimate carries detections back through the inverse; a marker
+    // pose without one is as unusable as a missing row.
+    if (mvUtilMatInv(m->trans, m->inv_trans) < 0) return false;
     computeCorners(m);
     return true;
 }

@@ -95,6 +95,36 @@ TEST(Orthogonalize, OrthogonalAndParallelAxes)
     EXPECT_EQ(-1, mvInitRotOrthogonalize(q));
 }
 
+TEST(Orthogonalize, RefusesAxesThatCannotBeTurnedToARightAngle)
+{
+    // Axes shorter than unit length: no unit vector reaches the dot product
+    // the turn asks for, so the discriminant is negative by far more than
+    // rounding. Orthogonal inputs of general direction, whose discriminant
+    // rounds a few ulps below 0, are turned as nearly unchanged.
+    double t[3][3];
+    axisRotation(0.3, -0.8, 0.5, 0.9, t);
+    const double a0[3] = {t[0][0], t[1][0], t[2][0]}, b0[3] = {t[0][1], t[1][1], t[2][1]};
+    for (double len : {1.0, 1.0 - 1e-6, 0.5}) {
+        double w[3][3];
+        for (int i = 0; i < 3; i++) {
+            w[0][i] = len * a0[i];
+            w[1][i] = len * b0[i];
+            w[2][i] = 7.0;
+        }
+        double before[3][3];
+        std::memcpy(before, w, sizeof w);
+        if (len == 1.0) {
+            ASSERT_EQ(0, mvInitRotOrthogonalize(w));
+            for (int r = 0; r < 2; r++)
+                for (int i = 0; i < 3; i++) EXPECT_NEAR(before[r][i], w[r][i], 1e-7);
+        } else {
+            EXPECT_EQ(-1, mvInitRotOrthogonalize(w)) << len;
+            for (int r = 0; r < 3; r++)
+                for (int i = 0; i < 3; i++) EXPECT_EQ(before[r][i], w[r][i]) << len;
+        }
+    }
+}
+
 TEST(OrientAxis, FollowsTheCornersAndRefusesAZeroDepth)
 {
     double cpara[3][4];
@@ -117,7 +147,7 @@ TEST(OrientAxis, FollowsTheCornersAndRefusesAZeroDepth)
     EXPECT_EQ(-1, mvInitRotOrientAxis(e, st, ed, singular));
 }
 
-TEST(InitialRotation, NearlyExactLinesGiveTheRotationForEveryDir)
+TEST(InitialRotation, ExactAndNearlyExactLinesGiveTheRotationForEveryDir)
 {
     double cpara[3][4];
     testCamera(cpara);
@@ -128,22 +158,25 @@ TEST(InitialRotation, NearlyExactLinesGiveTheRotationForEveryDir)
                  {-75, 55, 200, -60, 40, 700},
                  {160, 15, -80, 5, 5, 250},
                  {30, 45, 90, 100, 60, 900}};
-    for (const auto &p : poses)
-        for (int dir = 0; dir < 4; dir++) {
-            double conv[3][4], truth[3][3], rot[3][3];
-            markerPose(deg(p.spin), deg(p.tilt), deg(p.tilt_dir), p.tx, p.ty, p.tz, conv);
-            rotOf(conv, truth);
-            // Corners a twentieth of a pixel off the exact projection: with exact
-            // lines the two axes can come out orthogonal to the last bit, and
-            // the orthogonalisation's discriminant may then round below 0.
-            MVMarkerInfo info = markerRecord(cpara, conv, center, 80, dir, 0.05);
-            ASSERT_EQ(0, mvGetInitRot(&info, cpara, rot)) << p.spin << " dir " << dir;
-            EXPECT_LT(rotationErrorDeg(rot, truth), 1.0) << p.spin << " dir " << dir;
-            double det = rot[0][0] * (rot[1][1] * rot[2][2] - rot[1][2] * rot[2][1]) -
-                         rot[0][1] * (rot[1][0] * rot[2][2] - rot[1][2] * rot[2][0]) +
-                         rot[0][2] * (rot[1][0] * rot[2][1] - rot[1][1] * rot[2][0]);
-            EXPECT_NEAR(1.0, det, 1e-9);
-        }
+    // Exact corners, whose two axes come out orthogonal to the last bit (the
+    // orthogonalisation's discriminant then rounds to either side of 0), and
+    // corners a twentieth of a pixel off.
+    for (double jitter : {0.0, 0.05})
+        for (const auto &p : poses)
+            for (int dir = 0; dir < 4; dir++) {
+                double conv[3][4], truth[3][3], rot[3][3];
+                markerPose(deg(p.spin), deg(p.tilt), deg(p.tilt_dir), p.tx, p.ty, p.tz, conv);
+                rotOf(conv, truth);
+                MVMarkerInfo info = markerRecord(cpara, conv, center, 80, dir, jitter);
+                ASSERT_EQ(0, mvGetInitRot(&info, cpara, rot))
+                    << p.spin << " dir " << dir << " jitter " << jitter;
+                EXPECT_LT(rotationErrorDeg(rot, truth), jitter == 0.0 ? 1e-6 : 1.0)
+                    << p.spin << " dir " << dir;
+                double det = rot[0][0] * (rot[1][1] * rot[2][2] - rot[1][2] * rot[2][1]) -
+                             rot[0][1] * (rot[1][0] * rot[2][2] - rot[1][2] * rot[2][0]) +
+                             rot[0][2] * (rot[1][0] * rot[2][1] - rot[1][1] * rot[2][0]);
+                EXPECT_NEAR(1.0, det, 1e-9);
+            }
 }
 
 TEST(InitialRotation, DirTurnsTheRecordEntries)

@@ -75,6 +75,7 @@ const PoseCase kPoses[] = {{10, 30, 20, 20, -10, 400},
                            {160, 15, -80, 5, 5, 250},
                            {30, 45, 90, 100, 60, 900},
                            {0, 5, 0, 0, 0, 300}};
+const double kNear[3] = {30, -20, 350}, kFar[3] = {-90, 70, 1100};
 
 } // namespace
 
@@ -241,6 +242,37 @@ TEST_F(MarkerPose, MarkerPoseForEveryDirAndPairing)
             expectSamePose(want, out);
         }
     }
+}
+
+TEST_F(MarkerPose, ExactCornersOfASquareGetAPose)
+{
+    // The unjittered image of a square: its two vanishing directions come out
+    // orthogonal to the last bit, where the orthogonalisation's discriminant
+    // rounds to either side of 0.
+    mvFittingMode = 0;
+    const double center[2] = {0, 0};
+    for (double spin : {0.0, 25.0, -70.0, 135.0})
+        for (double tilt : {10.0, 35.0, 60.0})
+            for (double tilt_dir : {0.0, 45.0, 200.0})
+                for (const double *t : {kNear, kFar}) {
+                    double conv[3][4], truth[3][3];
+                    markerPose(deg(spin), deg(tilt), deg(tilt_dir), t[0], t[1], t[2], conv);
+                    rotOf(conv, truth);
+                    for (int dir = 0; dir < 4; dir++) {
+                        MVMarkerInfo info = markerRecord(cpara, conv, center, 80, dir);
+                        double out[3][4];
+                        const double err =
+                            mvGetTransMat(&info, const_cast<double *>(center), 80, out);
+                        EXPECT_GE(err, 0.0) << spin << " " << tilt << " " << tilt_dir << " " << t[2]
+                                            << " dir " << dir;
+                        if (err < 0.0) continue;
+                        EXPECT_LT(err, 1e-8);
+                        double got[3][3];
+                        rotOf(out, got);
+                        EXPECT_LT(rotationErrorDeg(got, truth), 1e-3);
+                        for (int i = 0; i < 3; i++) EXPECT_NEAR(conv[i][3], out[i][3], 1e-5 * t[2]);
+                    }
+                }
 }
 
 TEST_F(MarkerPose, RepeatsUntilTheErrorFallsBelowOne)

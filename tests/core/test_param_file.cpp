@@ -280,6 +280,23 @@ TEST(ParamFile, InstallCopiesTheRecord)
     }
 }
 
+TEST(ParamFile, StereoPairWithoutInverseInstallsAZeroRightToLeft)
+{
+    // After a pair with an inverse, one whose matL2R is singular: the pair is
+    // installed, and the right-to-left transform is not the earlier pair's.
+    MVSParam s = sampleSParam();
+    ASSERT_EQ(mvsInitCparam(&s), 0);
+    ASSERT_NE(mvsMatR2L[0][0], 0.0);
+    MVSParam flat = sampleSParam();
+    flat.xsize = 320;
+    for (int j = 0; j < 4; j++) flat.matL2R[2][j] = 0.0;
+    EXPECT_EQ(mvsInitCparam(&flat), 0);
+    EXPECT_EQ(mvImXsize, 320);
+    EXPECT_EQ(std::memcmp(&mvsParam, &flat, sizeof flat), 0);
+    for (int i = 0; i < 3; i++)
+        for (int j = 0; j < 4; j++) EXPECT_EQ(mvsMatR2L[i][j], 0.0) << i << "," << j;
+}
+
 TEST(ParamFile, DispPrintsExactLines)
 {
     MVParam p = {};

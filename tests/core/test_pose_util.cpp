@@ -90,13 +90,33 @@ TEST(PoseUtil, MatInvCases)
     expectPoseNear(back, identity, 1e-12);
 }
 
-TEST(PoseUtil, MatInvOfSingularPoseLeavesResult)
+TEST(PoseUtil, MatInvRefusesASingularPoseAndLeavesTheResult)
 {
-    double flat[3][4] = {{1, 0, 0, 1}, {0, 1, 0, 2}, {0, 0, 0, 3}};
-    double result[3][4] = {{7, 7, 7, 7}, {7, 7, 7, 7}, {7, 7, 7, 7}};
-    EXPECT_EQ(mvUtilMatInv(flat, result), 0);
-    for (int i = 0; i < 3; i++) {
-        for (int j = 0; j < 4; j++) EXPECT_EQ(result[i][j], 7.0);
+    // Rotation parts that cannot be inverted, whatever their translation; the
+    // zero pose is what a sample holds before its first estimate.
+    const double nan = std::nan("");
+    struct Case {
+        const char *what;
+        double s[3][4];
+    } cases[] = {
+        {"flat", {{1, 0, 0, 1}, {0, 1, 0, 2}, {0, 0, 0, 3}}},
+        {"zero", {{0, 0, 0, 0}, {0, 0, 0, 0}, {0, 0, 0, 0}}},
+        {"two equal rows", {{0.6, 0.8, 0, 5}, {0.6, 0.8, 0, -5}, {0, 0, 1, 9}}},
+        {"column sum of the others", {{1, 2, 3, 0}, {4, 5, 9, 0}, {-1, 0.5, -0.5, 0}}},
+        {"not a number", {{nan, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}}},
+    };
+    for (Case &c : cases) {
+        double result[3][4];
+        for (auto &row : result)
+            for (double &v : row) v = 7.0;
+        EXPECT_EQ(mvUtilMatInv(c.s, result), -1) << c.what;
+        for (int i = 0; i < 3; i++)
+            for (int j = 0; j < 4; j++) EXPECT_EQ(result[i][j], 7.0) << c.what;
+        // In place the source itself stays as it was.
+        double copy[3][4];
+        std::memcpy(copy, c.s, sizeof copy);
+        EXPECT_EQ(mvUtilMatInv(c.s, c.s), -1) << c.what;
+        EXPECT_EQ(std::memcmp(copy, c.s, sizeof copy), 0) << c.what;
     }
 }
 

@@ -182,6 +182,27 @@ TEST_F(MultiConfig, CornersAndInverseOfTurnedMarkers)
     }
 }
 
+TEST_F(MultiConfig, MarkerPoseWithoutAnInverseFailsTheRead)
+{
+    // The second marker's pose is flat (its third row zero) or zero: no
+    // inverse, so the read fails like any other bad block, silently, with the
+    // file closed and the patterns of the file freed.
+    const std::string head = "2\n" + block(kPatt) + kPatt2 + "\n80\n0 0\n";
+    for (const std::string rows : {"1 0 0 0\n0 1 0 0\n0 0 0 0\n", "0 0 0 0\n0 0 0 0\n0 0 0 0\n"}) {
+        const std::string path = write(head + rows);
+        ASSERT_EQ(mvLoadPatt(kPatt2.c_str()), 0);
+        const int files = openFiles();
+        mvtest::ChildResult r = mvtest::RunInChild(
+            [&] { return mvMultiReadConfigFile(path.c_str()) == nullptr ? 0 : 2; });
+        EXPECT_EQ(r.exit_code, 0) << rows;
+        EXPECT_EQ(r.out, "") << rows;
+        EXPECT_EQ(mvMultiReadConfigFile(path.c_str()), nullptr) << rows;
+        EXPECT_EQ(openFiles(), files) << rows;
+        EXPECT_EQ(loadedSlots(), 1) << rows;
+        mvFreePatt(0);
+    }
+}
+
 TEST_F(MultiConfig, EveryMarkerTakesASlotOfItsOwn)
 {
     MVMultiConfig *c = read("3\n" + block(kPatt) + block(kPatt) + block(kPatt2));

@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstring>
 #include <string>
 
 using namespace mvtest;
@@ -99,6 +100,37 @@ TEST_F(PairPose, OnlyTheSecondMarkerInViewDrawsTheConeAndPrintsNothing)
     ASSERT_TRUE(x().key("Escape"));
     EXPECT_EQ(0, prog.wait(20.0)) << prog.errorOutput();
     const std::string out = prog.output();
+    EXPECT_GT(frameRateIn(out), 0.0) << out;
+    bool well_formed = false;
+    EXPECT_TRUE(printedRelations(out, &well_formed).empty()) << out;
+    EXPECT_TRUE(well_formed) << out;
+}
+
+// A camera file whose matrix is zero: both markers are found, but no pose
+// can be estimated, and the first marker's pose (zero) has no inverse, so no
+// relation is printed.
+TEST_F(PairPose, CameraWithAZeroMatrixPrintsNoRelation)
+{
+    copyData({"camera_para.dat"});
+    MVParam camera = sampleCamera();
+    std::memset(camera.mat, 0, sizeof camera.mat);
+    const std::string camera_file = workdir() + "/Data/camera_para.dat";
+    ASSERT_EQ(0, mvParamSave(camera_file.c_str(), 1, &camera));
+    addFrame(pairFrame(2, true, true));
+    addFrame(pairFrame(3, true, true));
+
+    Program &prog = start("pairpose");
+    ASSERT_TRUE(waitForWindow());
+    // Both frames shown: any relation of a frame is printed right after it.
+    Screenshot shot;
+    ASSERT_TRUE(waitForFrame(shot, 2));
+    ASSERT_TRUE(waitForFrame(shot, 3));
+    ASSERT_TRUE(waitForFrame(shot, 2));
+    EXPECT_EQ(0, findBlue(shot).count);
+    ASSERT_TRUE(x().key("Escape"));
+    EXPECT_EQ(0, prog.wait(20.0)) << prog.errorOutput();
+    const std::string out = prog.output();
+    EXPECT_NE(std::string::npos, out.find("*** Camera Parameter ***")) << out;
     EXPECT_GT(frameRateIn(out), 0.0) << out;
     bool well_formed = false;
     EXPECT_TRUE(printedRelations(out, &well_formed).empty()) << out;
