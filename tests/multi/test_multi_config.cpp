@@ -327,7 +327,7 @@ TEST_P(ConfigCount, OutsideThePatternSlotsIsRefusedBeforeAllocating)
     mvtest::ChildResult r = mvtest::RunInChild([&] {
         mvtest::largestMalloc = 0;
         MVMultiConfig *config = mvMultiReadConfigFile(path.c_str());
-        std::printf(config == nullptr ? "NULL\n" : "a configuration\n");
+        std::fputs(config == nullptr ? "NULL\n" : "a configuration\n", stdout);
         return mvtest::largestMalloc < (MV_MAX_PATTERNS + 1) * sizeof(MVMultiMarker) ? 0 : 3;
     });
     EXPECT_EQ(r.out, "NULL\n") << "no failure of the reader's own";

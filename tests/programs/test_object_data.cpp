@@ -34,7 +34,7 @@ const std::string kVemo = std::string(MV_SOURCE_DIR) + "/bin/Data/patt.vemo";
 const std::string kKanji = std::string(MV_SOURCE_DIR) + "/bin/Data/patt.kanji";
 
 // The count, then that many cubes on the vemo marker.
-std::string objects(int count, int listed)
+std::string cubes(int count, int listed)
 {
     std::string text = std::to_string(count) + "\n";
     for (int i = 0; i < listed; i++) text += "cube\n" + kVemo + "\n80\n";
@@ -101,7 +101,7 @@ TEST_F(ObjectDataFile, ACountOfZeroGivesAnEmptyList)
 TEST_F(ObjectDataFile, AsManyObjectsAsPatternSlotsAreRead)
 {
     int count = 0;
-    ObjectData *list = read(write(objects(MV_MAX_PATTERNS, MV_MAX_PATTERNS)), &count);
+    ObjectData *list = read(write(cubes(MV_MAX_PATTERNS, MV_MAX_PATTERNS)), &count);
     ASSERT_NE(nullptr, list);
     EXPECT_EQ(MV_MAX_PATTERNS, count);
     EXPECT_EQ(MV_MAX_PATTERNS - 1, list[MV_MAX_PATTERNS - 1].patt_id);
@@ -183,9 +183,9 @@ INSTANTIATE_TEST_SUITE_P(
         BadFile{"NegativeCount", "-1\ncube\n" + kVemo + "\n80\n", -1, 0},
         // Every object takes a pattern slot, so a larger count is refused before
         // its records are reserved or read.
-        BadFile{"CountAboveThePatternSlots", objects(51, 51), 51, 0},
-        BadFile{"CountOfTenMillion", objects(10000000, 1), 10000000, 0},
-        BadFile{"CountOfAHundredMillion", objects(100000000, 0), 100000000, 0},
+        BadFile{"CountAboveThePatternSlots", cubes(51, 51), 51, 0},
+        BadFile{"CountOfTenMillion", cubes(10000000, 1), 10000000, 0},
+        BadFile{"CountOfAHundredMillion", cubes(100000000, 0), 100000000, 0},
         BadFile{"MoreObjectsCountedThanListed",
                 "3\ncube\n" + kVemo + "\n80\nsphere\n" + kKanji + "\n80\n", 3, 2},
         BadFile{"BlockCutShort", "1\ncube\n" + kVemo + "\n", 1, 0},
