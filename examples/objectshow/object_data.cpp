@@ -43,8 +43,10 @@ ObjectData *readObjectData(const char *name, int *objectnum)
     FILE *fp = fopen(name, "r");
     if (fp == nullptr) return nullptr;
 
+    // Each object loads a pattern of its own, so no count beyond the pattern
+    // slots can be read: refused before it reserves memory for its records.
     if (nextDataLine(line, kLineSize, fp) == nullptr || sscanf(line, "%d", objectnum) != 1 ||
-        *objectnum < 0) {
+        *objectnum < 0 || *objectnum > MV_MAX_PATTERNS) {
         fclose(fp);
         return nullptr;
     }

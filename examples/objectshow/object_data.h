@@ -19,11 +19,11 @@ typedef struct {
 
 // Reads the object data file `name` and loads each object's pattern. Returns a
 // new array (owned by the caller, released with free) and its length in
-// *objectnum, or NULL when the file cannot be opened, the count is missing or
-// negative, an object's lines are missing or unreadable, or a pattern cannot be
-// loaded. *objectnum keeps the count read, even when a later line fails.
-// Patterns loaded before a failure stay loaded. Prints "No.<i>: <type>" for
-// every object read.
+// *objectnum, or NULL when the file cannot be opened, the count is missing,
+// negative or above MV_MAX_PATTERNS, an object's lines are missing or
+// unreadable, or a pattern cannot be loaded. *objectnum keeps the count read,
+// even when a later line fails. Patterns loaded before a failure stay loaded.
+// Prints "No.<i>: <type>" for every object read.
 ObjectData *readObjectData(const char *name, int *objectnum);
 
 #endif

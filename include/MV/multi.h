@@ -31,10 +31,11 @@ typedef struct {
 
 /* Reads a configuration file and loads its patterns (one slot per marker).
  * Returns a new configuration (free it with mvMultiFreeConfig), or NULL when
- * the file cannot be opened, is short or malformed, or a pattern cannot be
- * loaded; nothing of that file then stays loaded. Ends the process with code 1
- * after "malloc error!!" when the marker array cannot be allocated (also for a
- * negative count). trans and every info_index are left unset. */
+ * the file cannot be opened, is short or malformed, its count is negative or
+ * above MV_MAX_PATTERNS, or a pattern cannot be loaded; nothing of that file
+ * then stays loaded. Ends the process with code 1 after "malloc error!!" when
+ * the marker array cannot be allocated. trans and every info_index are left
+ * unset. */
 MV_API MVMultiConfig *mvMultiReadConfigFile(const char *filename);
 /* Activates the configuration's patterns and forgets the previous pose. Returns 0. */
 MV_API int mvMultiActivate(MVMultiConfig *config);

@@ -100,8 +100,13 @@ MV_API MVMultiConfig *mvMultiReadConfigFile(const char *filename)
         std::fclose(fp);
         return nullptr;
     }
-    // A count that no array can hold ends the process like a failed allocation.
-    if (num < 0) mvMultiMallocErrorExit();
+    // Every marker takes a pattern slot of its own, so no larger count can be
+    // read; refusing it before the allocation keeps a bad first line from
+    // reserving gigabytes (or ending the process, for a negative one).
+    if (num < 0 || num > MV_MAX_PATTERNS) {
+        std::fclose(fp);
+        return nullptr;
+    }
     MVMultiMarker *marker = (MVMultiMarker *)mvMultiMalloc(sizeof(MVMultiMarker) * (size_t)num);
 
     for (int i = 0; i < num; i++) {

@@ -2,6 +2,7 @@
 // loads as the 640x480 webcam it describes, and the two sample patterns tell
 // their own markers apart under the conditions of a printed sheet in front of
 // a webcam (grey paper and ink, dim light, blur, sensor noise, tilt, any turn);
+// every printable sheet states the resolution at which it prints at full size;
 // the calibrations' dot board prints at full size with its dots 40 mm apart,
 // and the line grid has its lines where lineboard's defaults expect them.
 #include "dot_board.h"
@@ -13,10 +14,13 @@
 #include <MV/mv.h>
 
 #include <gtest/gtest.h>
+#include <png.h>
 
+#include <algorithm>
 #include <cmath>
-#include <fstream>
-#include <sstream>
+#include <csetjmp>
+#include <cstdio>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -111,20 +115,94 @@ TEST(ShippedData, PatternsIdentifyTheirOwnMarkersOnAWebcamLikeView)
     mvFreePatt(kanji);
 }
 
-// The horizontal resolution a PNG file states, in dots per metre (its pHYs
-// chunk); -1 when it states none.
+// The resolution a PNG file states in its pHYs chunk, in pixels per metre;
+// -1 when it states none, none per metre, or not the same along both axes.
 long pngDotsPerMetre(const std::string &path)
 {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream bytes;
-    bytes << in.rdbuf();
-    const std::string png = bytes.str();
-    const size_t phys = png.find("pHYs");
-    if (phys == std::string::npos || phys + 13 > png.size()) return -1;
-    const unsigned char *d = reinterpret_cast<const unsigned char *>(png.data()) + phys + 4;
-    if (d[8] != 1) return -1; // not per metre
-    return long((unsigned(d[0]) << 24) | (d[1] << 16) | (d[2] << 8) | d[3]);
+    FILE *fp = std::fopen(path.c_str(), "rb");
+    if (fp == nullptr) return -1;
+    png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    png_infop info = png != nullptr ? png_create_info_struct(png) : nullptr;
+    volatile long per_metre = -1;
+    if (info != nullptr && setjmp(png_jmpbuf(png)) == 0) {
+        png_init_io(png, fp);
+        png_read_info(png, info);
+        png_uint_32 x = 0, y = 0;
+        int unit = 0;
+        if (png_get_pHYs(png, info, &x, &y, &unit) != 0 && unit == PNG_RESOLUTION_METER && x == y)
+            per_metre = long(x);
+    }
+    png_destroy_read_struct(&png, &info, nullptr);
+    std::fclose(fp);
+    return per_metre;
 }
+
+// The longest runs of dark pixels along any row (across) and any column (down).
+void longestDarkRuns(const Frame &image, int *across, int *down)
+{
+    std::vector<int> column(size_t(image.width), 0);
+    *across = *down = 0;
+    for (int y = 0; y < image.height; y++) {
+        int row = 0;
+        for (int x = 0; x < image.width; x++) {
+            const bool dark = image.sum(x, y) < 3 * 128;
+            row = dark ? row + 1 : 0;
+            column[size_t(x)] = dark ? column[size_t(x)] + 1 : 0;
+            *across = std::max(*across, row);
+            *down = std::max(*down, column[size_t(x)]);
+        }
+    }
+}
+
+struct Sheet {
+    const char *name;
+    const char *file;        // under bin/Data
+    long per_metre;          // the resolution it must print at
+    double paper_w, paper_h; // the paper, mm
+    double across, down;     // its longest dark stroke along the rows and the columns, mm
+};
+
+void PrintTo(const Sheet &s, std::ostream *os)
+{
+    *os << s.name;
+}
+
+class ShippedSheet : public ::testing::TestWithParam<Sheet> {};
+
+// A sheet that states no resolution prints at the printer's 72 or 96 dpi, two
+// to three times too large; each must state its own, at which the paper and
+// the printed marker, dots or lines come out at their sizes in millimetres.
+TEST_P(ShippedSheet, PrintsAtFullSizeAtTheResolutionItStates)
+{
+    const Sheet &s = GetParam();
+    const std::string path = dataFile(s.file);
+    ASSERT_EQ(s.per_metre, pngDotsPerMetre(path));
+    Frame sheet;
+    ASSERT_TRUE(readPng(path, sheet));
+    const double mm = double(s.per_metre) / 1000.0; // pixels per millimetre
+    EXPECT_NEAR(s.paper_w, sheet.width / mm, 0.5);
+    EXPECT_NEAR(s.paper_h, sheet.height / mm, 0.5);
+    int across = 0, down = 0;
+    longestDarkRuns(sheet, &across, &down);
+    EXPECT_NEAR(s.across, across / mm, 0.5);
+    EXPECT_NEAR(s.down, down / mm, 0.5);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Sheets, ShippedSheet,
+    ::testing::Values(
+        // A4 at 300 dpi, the marker's black square 80 mm.
+        Sheet{"Vemo", "sheet_vemo.png", 11811, 210.0, 297.0, 80.0, 80.0},
+        Sheet{"Kanji", "sheet_kanji.png", 11811, 210.0, 297.0, 80.0, 80.0},
+        // A4 landscape at 300 dpi, dots 16 mm across.
+        Sheet{"DotBoard", "sheet_dotboard.png", 11811, 297.0, 210.0, 16.0, 16.0},
+        // A3 landscape at 300 dpi: 9 lines down and 7 across, 40 mm apart, each
+        // 5 mm beyond the outer lines.
+        Sheet{"LineGrid", "sheet_line_grid.png", 11811, 420.0, 297.0, 8 * 40.0 + 10.0,
+              6 * 40.0 + 10.0},
+        // A4 landscape at 254 dpi (10 pixels a millimetre), squares 60 mm.
+        Sheet{"MarkerBoard", "multi/sheet_board.png", 10000, 297.0, 210.0, 60.0, 60.0}),
+    [](const ::testing::TestParamInfo<Sheet> &info) { return std::string(info.param.name); });
 
 TEST(ShippedData, DotBoardSheetPrintsSixByFourDotsFortyMillimetresApart)
 {

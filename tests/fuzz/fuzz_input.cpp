@@ -3,7 +3,6 @@
 #include <sys/mman.h>
 #include <unistd.h>
 
-#include <cstdio>
 #include <cstring>
 
 namespace mvfuzz {
@@ -33,22 +32,6 @@ double ByteReader::Double()
     double v;
     std::memcpy(&v, b, sizeof v);
     return v;
-}
-
-bool CountWithin(const std::string &path, int max)
-{
-    std::FILE *fp = std::fopen(path.c_str(), "r");
-    if (!fp) return true;
-    char line[256];
-    bool within = true;
-    while (std::fgets(line, sizeof line, fp)) {
-        if (line[0] == '#' || line[0] == '\n') continue;
-        int n;
-        if (std::sscanf(line, "%d", &n) == 1) within = n >= 0 && n <= max;
-        break;
-    }
-    std::fclose(fp);
-    return within;
 }
 
 std::string SourcePath(const char *relative)

@@ -47,14 +47,6 @@ private:
     size_t at_ = 0;
 };
 
-// False when the count that a configuration or object data file starts with
-// (the first line that is neither a comment, "#" first, nor empty, read in
-// pieces of 255 characters, as both readers read it) lies beyond max or below
-// 0; true for any other file. Both readers take memory for that many records
-// before they read one, as they are meant to, so the targets leave such counts
-// alone: more than 50 records never fit the pattern store anyway.
-bool CountWithin(const std::string &path, int max);
-
 // A path under the source tree (the data the programs ship, in bin/Data).
 std::string SourcePath(const char *relative);
 

@@ -4,8 +4,6 @@
 // deactivated and activated again, and its pose is estimated twice (the second
 // time from the first) from detections placed where its markers would appear
 // 600 units in front of the shipped camera.
-// Counts beyond 1000 and negative ones are left alone (see CountWithin): for
-// those the reader ends the process, as it is meant to.
 #include <MV/multi.h>
 #include <unistd.h>
 
@@ -64,7 +62,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         ready = true;
     }
     mvfuzz::MemoryFile file(data, size);
-    if (file.path().empty() || !mvfuzz::CountWithin(file.path(), 1000)) return 0;
+    if (file.path().empty()) return 0;
     MVMultiConfig *config = mvMultiReadConfigFile(file.path().c_str());
     if (!config) return 0;
     mvMultiDeactivate(config);

@@ -2,8 +2,7 @@
 // names taken from the shipped data folder (the target works in bin/, where
 // "Data/patt.vemo" is found). Every pattern that a run loads is freed again,
 // also those that a failed read leaves loaded, so that each run starts with
-// the same free pattern store. Counts beyond 1000 are left alone (see
-// CountWithin).
+// the same free pattern store.
 #include <MV/mv.h>
 #include <unistd.h>
 
@@ -23,7 +22,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         ready = true;
     }
     mvfuzz::MemoryFile file(data, size);
-    if (file.path().empty() || !mvfuzz::CountWithin(file.path(), 1000)) return 0;
+    if (file.path().empty()) return 0;
     int before[MV_MAX_PATTERNS];
     std::memcpy(before, mvPatternSlotState, sizeof before);
     int num = 0;

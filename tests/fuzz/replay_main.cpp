@@ -4,19 +4,41 @@
 // inputs that once found a fault run as ordinary tests in every configuration.
 //
 // As libFuzzer runs with a memory limit, a single allocation above 256 MB ends
-// the replay (the largest frame and image the targets make need far less).
+// the replay (the largest frame and image the targets make need far less):
+// those of operator new through the allocation probe, those of malloc (the
+// readers' record arrays) through the wrapper below, as the replay's link wraps
+// malloc (-Wl,--wrap=malloc).
 #include <dirent.h>
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
 #include "alloc_probe.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size);
+
+namespace {
+
+const size_t kAllocationLimit = size_t(256) << 20;
+
+} // namespace
+
+extern "C" void *__real_malloc(size_t size);
+extern "C" void *__wrap_malloc(size_t size)
+{
+    if (size > kAllocationLimit) {
+        std::fprintf(stderr, "replay: a malloc of %zu bytes, more than the limit of %zu\n", size,
+                     kAllocationLimit);
+        std::abort();
+    }
+    return __real_malloc(size);
+}
 
 namespace {
 
@@ -56,7 +78,7 @@ std::vector<std::string> inputsOf(const std::string &path)
 
 int main(int argc, char **argv)
 {
-    mvtest::SetAllocationLimit(256u << 20);
+    mvtest::SetAllocationLimit(kAllocationLimit);
     std::vector<std::string> files;
     for (int i = 1; i < argc; i++) {
         const std::vector<std::string> found = inputsOf(argv[i]);

@@ -13,8 +13,23 @@
 #include <cstddef>
 #include <cstdio>
 #include <filesystem>
+#include <ostream>
 #include <string>
 #include <vector>
+
+// The reader takes its marker array from malloc, which this test's link wraps
+// (-Wl,--wrap=malloc): the wrapper notes the largest request and refuses any of
+// more than 256 MB, as a machine short of memory would.
+namespace mvtest {
+size_t largestMalloc = 0;
+}
+
+extern "C" void *__real_malloc(size_t size);
+extern "C" void *__wrap_malloc(size_t size)
+{
+    if (size > mvtest::largestMalloc) mvtest::largestMalloc = size;
+    return size > (size_t(256) << 20) ? nullptr : __real_malloc(size);
+}
 
 namespace {
 
@@ -307,15 +322,58 @@ TEST_F(MultiConfig, ConfigurationBeyondTheFreeSlotsFailsAndFreesWhatItLoaded)
     EXPECT_EQ(c->marker[1].patt_id, MV_MAX_PATTERNS - 1);
 }
 
-TEST_F(MultiConfig, NegativeCountEndsTheProcessWithCode1)
+struct CountCase {
+    const char *name;
+    int count;
+    int blocks; // marker blocks written after the count
+};
+
+void PrintTo(const CountCase &c, std::ostream *os)
 {
-    const std::string path = write("-1\n" + block(kPatt));
+    *os << c.name;
+}
+
+class ConfigCount : public MultiConfig, public ::testing::WithParamInterface<CountCase> {};
+
+// No count outside 0 to 50 can be read (every marker takes a pattern slot), so
+// the reader refuses it before it asks for memory: a failed allocation would end
+// the process, a successful one reserve gigabytes for a one-line file.
+TEST_P(ConfigCount, OutsideThePatternSlotsIsRefusedBeforeAllocating)
+{
+    const CountCase &c = GetParam();
+    std::string text = std::to_string(c.count) + "\n";
+    for (int i = 0; i < c.blocks; i++) text += block(kPatt);
+    const std::string path = write(text);
+    // In a child: the reader may end the process.
     mvtest::ChildResult r = mvtest::RunInChild([&] {
-        mvMultiReadConfigFile(path.c_str());
-        return 0;
+        mvtest::largestMalloc = 0;
+        MVMultiConfig *config = mvMultiReadConfigFile(path.c_str());
+        std::fputs(config == nullptr ? "NULL\n" : "a configuration\n", stdout);
+        return mvtest::largestMalloc < (MV_MAX_PATTERNS + 1) * sizeof(MVMultiMarker) ? 0 : 3;
     });
-    EXPECT_EQ(r.exit_code, 1);
-    EXPECT_EQ(r.out, "malloc error!!\n");
+    EXPECT_EQ(r.out, "NULL\n") << "no failure of the reader's own";
+    EXPECT_EQ(r.exit_code, 0) << "memory asked for the count";
+}
+
+INSTANTIATE_TEST_SUITE_P(Counts, ConfigCount,
+                         ::testing::Values(CountCase{"Negative", -1, 1},
+                                           CountCase{"OneAboveTheSlots", 51, 51},
+                                           CountCase{"TenMillion", 10000000, 1},
+                                           CountCase{"HundredMillion", 100000000, 0}),
+                         [](const ::testing::TestParamInfo<CountCase> &info) {
+                             return std::string(info.param.name);
+                         });
+
+TEST_F(MultiConfig, AsManyMarkersAsPatternSlotsAreRead)
+{
+    std::string text = std::to_string(MV_MAX_PATTERNS) + "\n";
+    for (int i = 0; i < MV_MAX_PATTERNS; i++) text += block(kPatt, "80.0", "0.0 0.0", 100.0 * i);
+    MVMultiConfig *c = read(text);
+    ASSERT_NE(c, nullptr);
+    ASSERT_EQ(c->marker_num, MV_MAX_PATTERNS);
+    EXPECT_EQ(c->marker[MV_MAX_PATTERNS - 1].patt_id, MV_MAX_PATTERNS - 1);
+    EXPECT_EQ(c->marker[MV_MAX_PATTERNS - 1].trans[0][3], 100.0 * (MV_MAX_PATTERNS - 1));
+    EXPECT_EQ(loadedSlots(), MV_MAX_PATTERNS);
 }
 
 TEST_F(MultiConfig, EmptyConfigurationHasNoMarkersAndNoPose)

@@ -388,13 +388,14 @@ TEST_P(BadConfiguration, IsRefusedBeforeTheWindowOpens)
 
 std::string badConfigurationName(const ::testing::TestParamInfo<const char *> &info)
 {
-    const char *const names[] = {"missing", "short", "count_not_a_number", "pattern_missing"};
+    const char *const names[] = {"missing", "short", "count_not_a_number", "pattern_missing",
+                                 "count_of_a_hundred_million"};
     return names[info.index];
 }
 
 INSTANTIATE_TEST_SUITE_P(Files, BadConfiguration,
-                         ::testing::Values("missing", "short", "six\n",
-                                           "1\nData/multi/patt.none\n"),
+                         ::testing::Values("missing", "short", "six\n", "1\nData/multi/patt.none\n",
+                                           "100000000\n"),
                          badConfigurationName);
 
 class MissingCamera : public ProgramTest {};

@@ -9,14 +9,37 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <ostream>
 #include <string>
 
 using namespace mvtest;
+
+// The reader takes its records from malloc, which this test's link wraps
+// (-Wl,--wrap=malloc): the wrapper notes the largest request and refuses any of
+// more than 256 MB, as a machine short of memory would.
+namespace {
+size_t largestMalloc = 0;
+}
+
+extern "C" void *__real_malloc(size_t size);
+extern "C" void *__wrap_malloc(size_t size)
+{
+    if (size > largestMalloc) largestMalloc = size;
+    return size > (size_t(256) << 20) ? nullptr : __real_malloc(size);
+}
 
 namespace {
 
 const std::string kVemo = std::string(MV_SOURCE_DIR) + "/bin/Data/patt.vemo";
 const std::string kKanji = std::string(MV_SOURCE_DIR) + "/bin/Data/patt.kanji";
+
+// The count, then that many cubes on the vemo marker.
+std::string cubes(int count, int listed)
+{
+    std::string text = std::to_string(count) + "\n";
+    for (int i = 0; i < listed; i++) text += "cube\n" + kVemo + "\n80\n";
+    return text;
+}
 
 class ObjectDataFile : public ::testing::Test {
 protected:
@@ -75,6 +98,18 @@ TEST_F(ObjectDataFile, ACountOfZeroGivesAnEmptyList)
     free(list);
 }
 
+TEST_F(ObjectDataFile, AsManyObjectsAsPatternSlotsAreRead)
+{
+    int count = 0;
+    ObjectData *list = read(write(cubes(MV_MAX_PATTERNS, MV_MAX_PATTERNS)), &count);
+    ASSERT_NE(nullptr, list);
+    EXPECT_EQ(MV_MAX_PATTERNS, count);
+    EXPECT_EQ(MV_MAX_PATTERNS - 1, list[MV_MAX_PATTERNS - 1].patt_id);
+    EXPECT_NE(std::string::npos, printed_.find("No.50: " + std::string(16, ' ') + "cube\n"))
+        << printed_;
+    free(list);
+}
+
 TEST_F(ObjectDataFile, AnUnknownTypeIsReadAsItStands)
 {
     int count = 0;
@@ -98,6 +133,11 @@ struct BadFile {
     int printed;     // objects reported before the failure
 };
 
+void PrintTo(const BadFile &c, std::ostream *os)
+{
+    *os << c.name;
+}
+
 int openFiles()
 {
     int n = 0;
@@ -116,9 +156,12 @@ TEST_P(BadObjectData, FailsWithoutAList)
     int count = 99;
     std::string path = write(c.text);
     int files = openFiles();
+    largestMalloc = 0;
     ObjectData *list = read(path, &count);
     EXPECT_EQ(nullptr, list);
     EXPECT_EQ(files, openFiles()) << "the file was left open";
+    // No file that fails takes more than the pattern slots' worth of records.
+    EXPECT_LE(largestMalloc, MV_MAX_PATTERNS * sizeof(ObjectData));
     EXPECT_EQ(c.count_after, count);
     int objects = 0;
     for (size_t pos = printed_.find("No."); pos != std::string::npos;
@@ -138,6 +181,11 @@ INSTANTIATE_TEST_SUITE_P(
         BadFile{"Empty", "", 99, 0}, BadFile{"OnlyComments", "# no count\n\n#\n", 99, 0},
         BadFile{"CountNotANumber", "two\ncube\n" + kVemo + "\n80\n", 99, 0},
         BadFile{"NegativeCount", "-1\ncube\n" + kVemo + "\n80\n", -1, 0},
+        // Every object takes a pattern slot, so a larger count is refused before
+        // its records are reserved or read.
+        BadFile{"CountAboveThePatternSlots", cubes(51, 51), 51, 0},
+        BadFile{"CountOfTenMillion", cubes(10000000, 1), 10000000, 0},
+        BadFile{"CountOfAHundredMillion", cubes(100000000, 0), 100000000, 0},
         BadFile{"MoreObjectsCountedThanListed",
                 "3\ncube\n" + kVemo + "\n80\nsphere\n" + kKanji + "\n80\n", 3, 2},
         BadFile{"BlockCutShort", "1\ncube\n" + kVemo + "\n", 1, 0},
