@@ -1,10 +1,11 @@
 // Camera matrix fit: the homography and focal-length fits, the principal
 // point scan with its printed lines, the matrix found for boards rendered
-// through a known camera, views that face the camera squarely, and the
-// failing fit.
+// through a known camera, views that face the camera squarely or cannot give
+// the focal lengths, and the failing fit.
 #include "calibration.h"
 #include "core_state.h"
 #include "dot_board.h"
+#include "dot_marking.h"
 
 #include <MV/mv.h>
 
@@ -97,12 +98,27 @@ TEST(CalibFocalLength, SolvesTheOrthogonalityEquations)
     EXPECT_NEAR(f[0], fx, 1e-6);
     EXPECT_NEAR(f[1], fy, 1e-6);
 
-    // Positive products: negative solutions, refused, f untouched.
-    const double pp[2] = {1000.0, 2000.0}, qq[2] = {3000.0, 1000.0};
-    double g[2] = {-7.0, -7.0};
-    EXPECT_EQ(calibFocalLength(pp, qq, 2, g), -1);
-    EXPECT_EQ(g[0], -7.0);
-    EXPECT_EQ(g[1], -7.0);
+    // Systems without focal lengths: refused, f untouched.
+    struct Refused {
+        const char *why;
+        double p[3], q[3];
+    } refused[] = {
+        {"positive products: negative solutions",
+         {1000.0, 2000.0, 1500.0},
+         {3000.0, 1000.0, 2000.0}},
+        {"the same view three times: singular", {-2.4e5, -2.4e5, -2.4e5}, {-2.1e5, -2.1e5, -2.1e5}},
+        {"views along one line: singular", {-2e5, -4e5, -6e5}, {-1e5, -2e5, -3e5}},
+        {"a product not a number", {-2e5, NAN, -3e5}, {-2e5, -3e5, -1e5}},
+        {"two views 1e-7 apart: ill-conditioned",
+         {-2.4e5, -2.4e5 * (1 + 1e-7), -2.4e5},
+         {-2.1e5, -2.1e5, -2.1e5}},
+    };
+    for (const Refused &r : refused) {
+        double g[2] = {-7.0, -7.0};
+        EXPECT_EQ(calibFocalLength(r.p, r.q, 3, g), -1) << r.why;
+        EXPECT_EQ(g[0], -7.0) << r.why;
+        EXPECT_EQ(g[1], -7.0) << r.why;
+    }
 }
 
 // Distortion search, then the matrix, on boards rendered through the
@@ -265,6 +281,60 @@ TEST(CalibCameraMatrix, FaceOnViewIsLeftOutOfTheFocalLengths)
     EXPECT_EQ(mat[1][2], 243.0);
     EXPECT_NEAR(mat[0][0], 660.0, 0.01);
     EXPECT_NEAR(mat[1][1], 660.0, 0.01);
+}
+
+// Sets of views rendered through the calibration tests' camera (fx 660, fy
+// 655) and fitted with its own distortion factors: views that cannot give
+// the focal lengths (all the same, all nearly face-on) fail the fit before
+// any candidate has focal lengths; a face-on view among tilted ones is left
+// out of them. A fit that succeeds is within 2 % of the camera.
+TEST(CalibCameraMatrix, ViewsWithoutFocalInformationFailOrAreLeftOut)
+{
+    CoreStateGuard guard; // the fit sets the fitting mode
+    const BoardView tilted[5] = {{32, 0, 4, 0, 0, 400},
+                                 {39, 80, -6, 8, -6, 410},
+                                 {38, 207, 8, -10, 8, 390},
+                                 {42, 301, -10, 6, 4, 420},
+                                 {37, 131, 12, -4, -8, 400}};
+    const BoardView face_on = {0, 0, 0, 0, 0, 400};
+    std::vector<BoardView> five(tilted, tilted + 5), same(3, tilted[0]), flat = five,
+                                                                         four_and_face = five;
+    for (BoardView &b : flat) {
+        b.tilt = 1.5;
+        b.spin = 0.0;
+    }
+    four_and_face[4] = face_on;
+    struct Case {
+        const char *name;
+        std::vector<BoardView> views;
+        bool rendered;
+        bool fits;
+    } cases[] = {
+        {"five tilted views", five, true, true},
+        {"one view three times", same, true, false},
+        {"five views tilted by 1.5 degrees", flat, true, false},
+        {"four tilted views and one face-on", four_and_face, true, true},
+        {"the same, exact dots", four_and_face, false, true},
+    };
+    const MVParam cam = calibTestCamera();
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        CalibViews v = c.rendered ? renderedViews(cam, c.views) : exactViews(cam, c.views);
+        double mat[3][4];
+        std::memset(mat, 0, sizeof mat);
+        testing::internal::CaptureStdout();
+        const int r = calibCameraMatrix(v.set(), cam.dist_factor, 640, 480, mat);
+        const ScanOutput out = parseScan(testing::internal::GetCapturedStdout());
+        expectAllRows(out);
+        if (c.fits) {
+            ASSERT_EQ(r, 0);
+            EXPECT_NEAR(mat[0][0], 660.0, 0.02 * 660.0);
+            EXPECT_NEAR(mat[1][1], 655.0, 0.02 * 655.0);
+        } else {
+            EXPECT_EQ(r, -1) << "fx " << mat[0][0] << ", fy " << mat[1][1];
+            EXPECT_TRUE(out.improvements.empty());
+        }
+    }
 }
 
 TEST(CalibCameraMatrix, FailingFits)

@@ -111,19 +111,56 @@ TEST(CalibDistError, SixByFourFrameHasTwentyLinesOf84Points)
     EXPECT_DOUBLE_EQ(calibDistError(v.set(), factor), std::sqrt(expected / 84));
 }
 
-TEST(CalibDistError, PointCountOfTheDotLines)
+// Any grid of at least 3 x 3: its rows, columns and the diagonals of at
+// least three dots, enumerated here and scored one by one, against the
+// score of two random frames. Grids whose columns and rows add up to 12 or
+// more have more lines than twice that sum.
+TEST(CalibDistError, EveryGridScoresItsRowsColumnsAndDiagonals)
 {
-    // Rows, columns and the diagonals of at least three dots.
     struct Case {
-        int cols, rows, points;
-    } cases[] = {{6, 4, 84}, {4, 6, 84}, {3, 3, 24}, {5, 5, 88}};
+        int cols, rows, lines, points;
+    } cases[] = {{6, 4, 20, 84},  {4, 6, 20, 84},  {3, 3, 8, 24},  {5, 5, 20, 88},
+                 {7, 5, 26, 128}, {8, 4, 26, 116}, {8, 8, 38, 244}};
     const double factor[4] = {320.0, 240.0, 5.0, 1.0};
     for (const Case &c : cases) {
+        SCOPED_TRACE(testing::Message() << c.cols << " x " << c.rows);
         CalibViews v = randomFrame(c.cols, c.rows, 11);
         v.points.push_back(randomFrame(c.cols, c.rows, 12).points[0]);
+        // Rows, then the dots (r, col0 + r * dc) for r from 0: the columns,
+        // and the diagonals of both directions that hold three dots or more.
+        std::vector<std::vector<int>> lines;
+        for (int r = 0; r < c.rows; r++) {
+            lines.emplace_back();
+            for (int col = 0; col < c.cols; col++) lines.back().push_back(r * c.cols + col);
+        }
+        auto walk = [&](int col0, int dc, size_t least) {
+            std::vector<int> dots;
+            for (int r = 0; r < c.rows; r++) {
+                const int col = col0 + r * dc;
+                if (col >= 0 && col < c.cols) dots.push_back(r * c.cols + col);
+            }
+            if (dots.size() >= least) lines.push_back(dots);
+        };
+        for (int col = 0; col < c.cols; col++) walk(col, 0, 1);
+        for (int d = -c.rows; d < c.cols; d++) walk(d, 1, 3);
+        for (int t = 0; t < c.cols + c.rows; t++) walk(t, -1, 3);
+        int points = 0;
+        double expected = 0.0;
+        for (const auto &frame : v.points)
+            for (const std::vector<int> &dots : lines) {
+                std::vector<double> x, y;
+                for (int i : dots) {
+                    x.push_back(frame[i].x);
+                    y.push_back(frame[i].y);
+                }
+                expected += calibLineResidual(x.data(), y.data(), (int)dots.size(), factor);
+                points += (int)dots.size();
+            }
+        EXPECT_EQ((int)lines.size(), c.lines);
+        EXPECT_EQ(points, 2 * c.points);
         const double sum = calibDistErrorSum(v.set(), factor);
-        const double rms = calibDistError(v.set(), factor);
-        EXPECT_NEAR(sum / (rms * rms), 2.0 * c.points, 1e-6) << c.cols << " x " << c.rows;
+        EXPECT_NEAR(sum, expected, 1e-9 * expected);
+        EXPECT_NEAR(calibDistError(v.set(), factor), std::sqrt(sum / points), 1e-12);
     }
 }
 

@@ -4,6 +4,7 @@
 #include "calibration.h"
 #include "core_state.h"
 #include "dot_board.h"
+#include "dot_marking.h"
 #include "plain_calibration.h"
 
 #include <MV/param.h>
@@ -70,6 +71,26 @@ CalibViews faceOnSet(const double dist[4])
         face_on.push_back(MVCalibPoint{309.0 + 1.25 * w.x, 253.0 + 1.25 * w.y});
     v.points.push_back(face_on);
     return v;
+}
+
+// Exact views through the calibration tests' camera, two of which the focal
+// lengths leave out: one with a board axis parallel to the image plane (its
+// vanishing point out by rounding alone) and one face-on. And the same view
+// three times, whose focal system is singular.
+CalibViews withoutFocalInformation()
+{
+    const BoardView views[5] = {{32, 0, 4, 0, 0, 400},
+                                {39, 80, -6, 8, -6, 410},
+                                {38, 207, 8, -10, 8, 390},
+                                {42, 301, -10, 6, 4, 420},
+                                {0, 0, 0, 0, 0, 400}};
+    return exactViews(calibTestCamera(), std::vector<BoardView>(views, views + 5));
+}
+
+CalibViews sameViewThrice()
+{
+    return exactViews(calibTestCamera(),
+                      std::vector<BoardView>(3, BoardView{39, 80, -6, 8, -6, 410}));
 }
 
 TEST(CalibPlainMatch, StraightnessScores)
@@ -151,19 +172,32 @@ TEST(CalibPlainMatch, FocalLengthsAndErrorPerPrincipalPoint)
 {
     CoreStateGuard guard; // the fits set the fitting mode
     const double dist[4] = {318.0, 243.0, 0.0, 1.0};
-    CalibViews sets[2] = {rendered20(), faceOnSet(dist)};
-    for (CalibViews &v : sets) {
-        const std::vector<MVCalibPoint> ideal = idealPoints(v, dist);
+    const MVParam cam = calibTestCamera();
+    struct Set {
+        CalibViews views;
+        const double *dist;
+        int fits; // of the 12 principal points
+    } sets[] = {{rendered20(), dist, 12},
+                {faceOnSet(dist), dist, 12},
+                {withoutFocalInformation(), cam.dist_factor, 12},
+                {sameViewThrice(), cam.dist_factor, 0}};
+    for (Set &set : sets) {
+        CalibViews &v = set.views;
+        const std::vector<MVCalibPoint> ideal = idealPoints(v, set.dist);
+        int fits = 0;
         for (int i = 0; i < 12; i++) {
             const double cx = 318.0 + (i % 4) * 7 - 10, cy = 243.0 + (i / 4) * 9 - 9;
             double ff[2] = {0.0, 0.0}, pf[2] = {0.0, 0.0}, fe = 0.0, pe = 0.0;
-            const int fr = calibFocalAndError(v.set(), ideal.data(), dist, cx, cy, ff, &fe);
-            const int pr = plaincalib::focalAndError(v.set(), ideal.data(), dist, cx, cy, pf, &pe);
+            const int fr = calibFocalAndError(v.set(), ideal.data(), set.dist, cx, cy, ff, &fe);
+            const int pr =
+                plaincalib::focalAndError(v.set(), ideal.data(), set.dist, cx, cy, pf, &pe);
             EXPECT_EQ(fr, pr);
             EXPECT_SAME(ff[0], pf[0]);
             EXPECT_SAME(ff[1], pf[1]);
             EXPECT_SAME(fe, pe);
+            fits += fr == 0;
         }
+        EXPECT_EQ(fits, set.fits);
     }
 }
 

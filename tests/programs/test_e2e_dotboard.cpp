@@ -193,6 +193,29 @@ TEST_F(Dotboard, CalibratesTheCameraFromFiveViewsAndWritesTheFile)
     EXPECT_LT(inside[1], 60);
 }
 
+// The same view grabbed three times cannot give the focal lengths: the fit
+// fails after its scan, and no file is written.
+TEST_F(Dotboard, TheSameViewThreeTimesFailsTheCalibration)
+{
+    const GrabbedView view = renderGrabbedView(calibTestCamera(), DotBoard(), kViews[0]);
+    show(view.frame);
+    Program &prog = startAnswered("dotboard", "40\ncamera.dat\n");
+    ASSERT_TRUE(waitForWindow());
+    ASSERT_TRUE(prog.waitForOutput(helpStart(), 10.0)) << prog.output();
+    for (int i = 0; i < 3; i++) markView(view, i + 1, 200);
+
+    ASSERT_TRUE(x().click(8, 8, 3));
+    ASSERT_TRUE(prog.waitForOutput(helpChecking(3), 120.0)) << prog.output();
+    ASSERT_TRUE(x().xdotool(clickWords(1, 8, 8) + clickWords(1, 8, 8) + clickWords(1, 8, 8)));
+    EXPECT_GE(prog.wait(300.0), 0) << "still running\n" << prog.output();
+    const std::string out = prog.output();
+    expectInOrder(out, {helpChecking(3), "-- loop:-50 --\n", "-- loop:50 --\n",
+                        "Calibration failed.\n"});
+    EXPECT_EQ(std::string::npos, out.find("F = (")) << out;
+    EXPECT_EQ(std::string::npos, out.find("Fielname: ")) << out;
+    EXPECT_TRUE(fs::is_empty(workdir()));
+}
+
 } // namespace
 
 namespace {

@@ -216,19 +216,33 @@ int focalLength(const double p[], const double q[], int n, double f[2])
     }
     MVMatrix *mt = mvMatrixAllocTrans(m);
     MVMatrix *mtm = mvMatrixAllocMul(mt, m);
-    mvMatrixSelfInv(mtm);
-    MVMatrix *t = mvMatrixAllocMul(mtm, mt);
-    MVMatrix *sol = mvMatrixAllocMul(t, r);
-    const double a = sol->values[0], b = sol->values[1];
+    // A singular or ill-conditioned system gives no focal lengths: the ratio
+    // of the normal matrix's eigenvalues, det / greatest^2, below 1e-12.
+    const double n00 = mtm->values[0], n01 = mtm->values[1], n11 = mtm->values[3];
+    const double greatest = (n00 + n11) / 2.0 + std::hypot((n00 - n11) / 2.0, n01);
+    const double det = n00 * n11 - n01 * n01;
+    const bool regular =
+        det >= 1e-12 * greatest * greatest && std::isfinite(det) && std::isfinite(greatest);
+    double a = 0.0, b = 0.0;
+    if (regular) {
+        mvMatrixSelfInv(mtm);
+        MVMatrix *t = mvMatrixAllocMul(mtm, mt);
+        MVMatrix *sol = mvMatrixAllocMul(t, r);
+        a = sol->values[0];
+        b = sol->values[1];
+        mvMatrixFree(t);
+        mvMatrixFree(sol);
+    }
     mvMatrixFree(m);
     mvMatrixFree(r);
     mvMatrixFree(mt);
     mvMatrixFree(mtm);
-    mvMatrixFree(t);
-    mvMatrixFree(sol);
-    if (a < 0.0 || b < 0.0) return -1;
-    f[0] = std::sqrt(1.0 / a);
-    f[1] = std::sqrt(1.0 / b);
+    // Only finite, positive focal lengths.
+    if (!regular || !(a > 0.0 && b > 0.0)) return -1;
+    const double fx = std::sqrt(1.0 / a), fy = std::sqrt(1.0 / b);
+    if (!std::isfinite(fx) || !std::isfinite(fy)) return -1;
+    f[0] = fx;
+    f[1] = fy;
     return 0;
 }
 
@@ -238,7 +252,7 @@ int focalAndError(const MVCalibImageSet *set, const MVCalibPoint *ideal,
     const int cols = set->grid_cols, rows = set->grid_rows, dots = cols * rows;
     double para[9];
     double p[MV_CALIB_MAX_FRAMES], q[MV_CALIB_MAX_FRAMES];
-    bool finite[MV_CALIB_MAX_FRAMES];
+    bool in_focal[MV_CALIB_MAX_FRAMES];
     int m = 0;
     for (int k = 0; k < set->frame_num; k++) {
         homography(set->grid_world, ideal + k * dots, dots, para);
@@ -246,9 +260,25 @@ int focalAndError(const MVCalibImageSet *set, const MVCalibPoint *ideal,
         const double v2x = para[1] / para[7], v2y = para[4] / para[7];
         const double pk = (v1x - cx) * (v2x - cx);
         const double qk = (v1y - cy) * (v2y - cy);
-        // A board axis parallel to the image plane has no vanishing point.
-        finite[k] = std::isfinite(pk) && std::isfinite(qk);
-        if (finite[k]) {
+        // The extent of the frame's dots: the diagonal of their bounding box.
+        const MVCalibPoint *fd = ideal + k * dots;
+        double x0 = fd[0].x, x1 = fd[0].x, y0 = fd[0].y, y1 = fd[0].y;
+        for (int i = 1; i < dots; i++) {
+            x0 = std::fmin(x0, fd[i].x);
+            x1 = std::fmax(x1, fd[i].x);
+            y0 = std::fmin(y0, fd[i].y);
+            y1 = std::fmax(y1, fd[i].y);
+        }
+        const double extent = std::sqrt((x1 - x0) * (x1 - x0) + (y1 - y0) * (y1 - y0));
+        const double d1 = std::sqrt((v1x - cx) * (v1x - cx) + (v1y - cy) * (v1y - cy));
+        const double d2 = std::sqrt((v2x - cx) * (v2x - cx) + (v2y - cy) * (v2y - cy));
+        // A board axis parallel to the image plane has no vanishing point, or
+        // one beyond a million extents; a view whose nearer vanishing point
+        // lies more than 40 extents out is nearly face-on. Neither has a say
+        // in the focal lengths.
+        in_focal[k] = std::isfinite(pk) && std::isfinite(qk) && d1 <= 1e6 * extent &&
+                      d2 <= 1e6 * extent && (d1 <= 40.0 * extent || d2 <= 40.0 * extent);
+        if (in_focal[k]) {
             p[m] = pk;
             q[m] = qk;
             m++;
@@ -301,7 +331,7 @@ int focalAndError(const MVCalibImageSet *set, const MVCalibPoint *ideal,
                 for (int i = 0; i < 3; i++) rot2[j][i] = conv[j][i];
         }
         // A frame left out of the focal lengths counts only with a pose error.
-        if (finite[k] || (werr2 >= 0.0 && std::isfinite(werr2))) {
+        if (in_focal[k] || (werr2 >= 0.0 && std::isfinite(werr2))) {
             sum += werr2;
             counted++;
         }

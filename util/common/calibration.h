@@ -79,8 +79,9 @@ double calibSizeFactor(const double factor[4], int xsize, int ysize);
 // offsets up to 50 from the distortion centre) to the set's frames
 // (frame_num >= 2, grid_world filled). Sets the core's mvFittingMode to 0.
 // Returns 0 with mat = {fx, 0, cx, 0}, {0, fy, cy, 0}, {0, 0, 1, 0}; or -1
-// when no candidate reached an error below 100.0 (mat then holds the last
-// improving candidate, or is untouched) or the work arrays cannot be made.
+// when no candidate has focal lengths or reached an error below 100.0 (mat
+// then holds the last improving candidate, or is untouched) or the work
+// arrays cannot be made.
 // Prints the "-- loop:%d --" line of each of the 101 rows and a line per
 // improvement.
 int calibCameraMatrix(const MVCalibImageSet *set, const double dist_factor[4], int xsize, int ysize,
@@ -88,8 +89,10 @@ int calibCameraMatrix(const MVCalibImageSet *set, const double dist_factor[4], i
 
 // Focal lengths f = {fx, fy} and error err (root of the mean pose error over
 // the frames) for the principal point (cx, cy); ideal holds the undistorted
-// dots of all frames back to back. Returns 0, or -1 when no focal lengths
-// exist for this point (f and err then not written).
+// dots of all frames back to back. Frames without finite vanishing points or
+// with both far out (a board nearly face-on) are left out of the focal
+// lengths. Returns 0, or -1 when no focal lengths exist for this point (f and
+// err then not written).
 int calibFocalAndError(const MVCalibImageSet *set, const MVCalibPoint *ideal,
                        const double dist_factor[4], double cx, double cy, double f[2], double *err);
 
@@ -99,7 +102,8 @@ int calibFocalAndError(const MVCalibImageSet *set, const MVCalibPoint *ideal,
 void calibHomography(const MVCalibPoint world[], const MVCalibPoint image[], int n, double para[9]);
 
 // Focal lengths from n vanishing-point products p[k], q[k] by least squares.
-// Returns 0, or -1 when a solution is negative (f then not written).
+// Returns 0, or -1 when the system is singular or ill-conditioned or its
+// focal lengths are not finite and positive (f then not written).
 int calibFocalLength(const double p[], const double q[], int n, double f[2]);
 
 } // extern "C"

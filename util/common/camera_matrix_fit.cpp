@@ -67,13 +67,60 @@ void homographyWith(const MVCalibPoint world[], const MVCalibPoint image[], int 
     para[8] = 1.0;
 }
 
-// Vanishing-point products of one frame's homography for the principal point (cx, cy).
-void vanishingProducts(const double para[9], double cx, double cy, double *p, double *q)
+// How far out, in extents of the view's dots in the image (the diagonal of
+// their bounding box), the vanishing points of a view may lie from the
+// principal point for the view to count in the focal-length equations.
+//
+// The nearer one within kFarOut. Measured on boards rendered through a
+// 660-pixel camera at 390 to 530 mm: views tilted 15 to 45 degrees put it at
+// 2.2 to 8.6 extents, 10 degrees at 9 to 11, 5 degrees at 18 to 23 (sets of
+// 5 or 10 degrees still give the focal length within 0.3 %), 1.5 degrees at
+// 59 to 86 (sets of them give up to 4.4 times the focal length), views
+// rendered face-on at 860 to 4900, one face-on within rounding at 1e13 and
+// beyond. Such a view carries no usable focal information: its products are
+// mostly rounding and noise, and so large that they swamp the other views.
+const double kFarOut = 40.0;
+// Neither beyond kAtInfinity: the vanishing point of a board axis parallel
+// to the image plane, which lies at 860 to 22000 extents in rendered views
+// (placed by the noise of the dots) and at 1e13 and beyond in exact ones
+// (by rounding), where its products would swamp the other views.
+const double kAtInfinity = 1e6;
+
+// The smallest ratio of the eigenvalues of the focal system's normal matrix
+// taken as regular. Below it the inversion's rounding alone moves the
+// solution by 1e-4 and more; identical views give 1e-16 and less, sets of
+// well-tilted views 1.5e-4 and more, sets tilted by 5 degrees 1.9e-6 and
+// more (least values over the scan's candidates).
+const double kLeastEigenRatio = 1e-12;
+
+// Vanishing-point products of one frame's homography for the principal point
+// (cx, cy), and whether the frame counts in the focal-length equations: its
+// products finite and its vanishing points within the bounds above.
+bool vanishingProducts(const double para[9], double extent, double cx, double cy, double *p,
+                       double *q)
 {
     const double v1x = para[0] / para[6], v1y = para[3] / para[6];
     const double v2x = para[1] / para[7], v2y = para[4] / para[7];
     *p = (v1x - cx) * (v2x - cx);
     *q = (v1y - cy) * (v2y - cy);
+    const double d1 = std::sqrt((v1x - cx) * (v1x - cx) + (v1y - cy) * (v1y - cy));
+    const double d2 = std::sqrt((v2x - cx) * (v2x - cx) + (v2y - cy) * (v2y - cy));
+    const double far_out = kFarOut * extent, at_infinity = kAtInfinity * extent;
+    return std::isfinite(*p) && std::isfinite(*q) && d1 <= at_infinity && d2 <= at_infinity &&
+           (d1 <= far_out || d2 <= far_out);
+}
+
+// Extent of a frame's dots in the image: the diagonal of their bounding box.
+double dotExtent(const MVCalibPoint *dots, int n)
+{
+    double x0 = dots[0].x, x1 = dots[0].x, y0 = dots[0].y, y1 = dots[0].y;
+    for (int i = 1; i < n; i++) {
+        x0 = std::fmin(x0, dots[i].x);
+        x1 = std::fmax(x1, dots[i].x);
+        y0 = std::fmin(y0, dots[i].y);
+        y1 = std::fmax(y1, dots[i].y);
+    }
+    return std::sqrt((x1 - x0) * (x1 - x0) + (y1 - y0) * (y1 - y0));
 }
 
 // Start rotation of a frame's pose (its columns the board's axes in camera
@@ -105,6 +152,7 @@ void startRotation(const double para[9], double cx, double cy, double fx, double
 // the middle of their extent as the core's planar pose fit centres them).
 struct FrameData {
     double para[9];
+    double extent;
     double pos2d[4][2];
     double pos3d[4][3];
 };
@@ -115,6 +163,7 @@ void frameData(const MVCalibImageSet *set, const MVCalibPoint *ideal, int k, dou
     const int cols = set->grid_cols, rows = set->grid_rows, dots = cols * rows;
     const MVCalibPoint *frame_ideal = ideal + (size_t)k * dots;
     homographyWith(set->grid_world, frame_ideal, dots, fd.para, work);
+    fd.extent = dotExtent(frame_ideal, dots);
 
     const int corner[4] = {0, cols - 1, (rows - 1) * cols, (rows - 1) * cols + cols - 1};
     double pmax[3] = {-1e10, -1e10, -1e10};
@@ -217,28 +266,27 @@ const double kSumMargin = 1.0 - 1e-9;
 
 // Whether a frame's pose error counts: always for a frame in the focal-length
 // equations, for the others only when the fit gave an error.
-bool counts(bool finite, double werr2)
+bool counts(bool in_focal, double werr2)
 {
-    return finite || (werr2 >= 0.0 && std::isfinite(werr2));
+    return in_focal || (werr2 >= 0.0 && std::isfinite(werr2));
 }
 
-// Focal lengths and error for (cx, cy) from the frames' data. Non-finite
-// vanishing-point products (a board axis parallel to the image plane) leave
-// their frame out of the focal-length equations; such a frame's pose error
-// still counts when the fit gives one. With prune set, gives up (kAbandoned)
-// once the error cannot come below bound.get().
+// Focal lengths and error for (cx, cy) from the frames' data. A frame whose
+// vanishing points give it no say in the focal lengths (see
+// vanishingProducts) is left out of their equations; its pose error still
+// counts when the fit gives one. With prune set, gives up (kAbandoned) once
+// the error cannot come below bound.get().
 FocalResult focalAndError(const MVCalibImageSet *set, FrameData *fds, double cx, double cy,
                           bool prune, const Bound &bound, double f[2], double *err)
 {
     const int n = set->frame_num;
     double p[MV_CALIB_MAX_FRAMES], q[MV_CALIB_MAX_FRAMES];
-    bool finite[MV_CALIB_MAX_FRAMES];
+    bool in_focal[MV_CALIB_MAX_FRAMES];
     int m = 0;
     for (int k = 0; k < n; k++) {
         double pk, qk;
-        vanishingProducts(fds[k].para, cx, cy, &pk, &qk);
-        finite[k] = std::isfinite(pk) && std::isfinite(qk);
-        if (finite[k]) {
+        in_focal[k] = vanishingProducts(fds[k].para, fds[k].extent, cx, cy, &pk, &qk);
+        if (in_focal[k]) {
             p[m] = pk;
             q[m] = qk;
             m++;
@@ -250,12 +298,12 @@ FocalResult focalAndError(const MVCalibImageSet *set, FrameData *fds, double cx,
     double cpara[3][4] = {{fl[0], 0.0, cx, 0.0}, {0.0, fl[1], cy, 0.0}, {0.0, 0.0, 1.0, 0.0}};
     TransSystem ts[MV_CALIB_MAX_FRAMES];
     bool solvable[MV_CALIB_MAX_FRAMES];
-    // A failed fit counts -1.0 for a frame whose products are finite; the
+    // A failed fit counts -1.0 for a frame in the focal-length equations; the
     // partial sums then no longer only grow, and nothing may be abandoned.
     bool may_shrink = false;
     for (int k = 0; k < n; k++) {
         solvable[k] = transSystem(fds[k], cpara, ts[k]);
-        if (!solvable[k] && finite[k]) may_shrink = true;
+        if (!solvable[k] && in_focal[k]) may_shrink = true;
     }
 
     // Frames are fitted worst first, as the last candidate of this thread
@@ -281,14 +329,14 @@ FocalResult focalAndError(const MVCalibImageSet *set, FrameData *fds, double cx,
             werr2[k] = fivePoseRounds(fds[k], ts[k], cpara, rot2);
         }
         last_err[k] = std::isfinite(werr2[k]) ? werr2[k] : 1e300;
-        if (counts(finite[k], werr2[k])) partial += werr2[k];
+        if (counts(in_focal[k], werr2[k])) partial += werr2[k];
         if (prune && !may_shrink && std::sqrt(partial * kSumMargin / n) >= bound.get())
             return kAbandoned;
     }
     double sum = 0.0;
     int counted = 0;
     for (int k = 0; k < n; k++) {
-        if (!counts(finite[k], werr2[k])) continue;
+        if (!counts(in_focal[k], werr2[k])) continue;
         sum += werr2[k];
         counted++;
     }
@@ -297,6 +345,19 @@ FocalResult focalAndError(const MVCalibImageSet *set, FrameData *fds, double cx,
     f[1] = fl[1];
     *err = std::sqrt(sum / counted);
     return kDone;
+}
+
+// Whether the symmetric 2 x 2 normal matrix {a, b, b, c} of the focal system
+// is regular enough to invert: the ratio of its eigenvalues (least over
+// greatest, det / greatest^2) at least kLeastEigenRatio. False for entries
+// that are not finite.
+bool regularNormal(const double m[4])
+{
+    const double a = m[0], b = m[1], c = m[3];
+    const double greatest = (a + c) / 2.0 + std::hypot((a - c) / 2.0, b);
+    const double det = a * c - b * b;
+    return det >= kLeastEigenRatio * greatest * greatest && std::isfinite(det) &&
+           std::isfinite(greatest);
 }
 
 // Undistorted dots and frame data of a set; null on an allocation failure.
@@ -381,6 +442,10 @@ int calibFocalLength(const double p[], const double q[], int n, double f[2])
     MVMatrix mm{m, n, 2}, mmt{mt, 2, n}, mmtm{mtm, 2, 2};
     mvMatrixTrans(&mmt, &mm);
     mvMatrixMul(&mmtm, &mmt, &mm);
+    if (!regularNormal(mtm)) {
+        if (work != stack) std::free(work);
+        return -1;
+    }
     mvMatrixSelfInv(&mmtm);
     // (M^T M)^-1 M^T, then times the right-hand side; it takes M's place.
     MVMatrix mpinv{m, 2, n}, mr{rhs, n, 1}, ms{sol, 2, 1};
@@ -388,9 +453,11 @@ int calibFocalLength(const double p[], const double q[], int n, double f[2])
     mvMatrixMul(&ms, &mpinv, &mr);
     if (work != stack) std::free(work);
 
-    if (sol[0] < 0.0 || sol[1] < 0.0) return -1;
-    f[0] = std::sqrt(1.0 / sol[0]);
-    f[1] = std::sqrt(1.0 / sol[1]);
+    if (!(sol[0] > 0.0 && sol[1] > 0.0)) return -1;
+    const double fx = std::sqrt(1.0 / sol[0]), fy = std::sqrt(1.0 / sol[1]);
+    if (!std::isfinite(fx) || !std::isfinite(fy)) return -1;
+    f[0] = fx;
+    f[1] = fy;
     return 0;
 }
 

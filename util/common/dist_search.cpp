@@ -17,6 +17,7 @@
 
 #include <MV/param.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -31,6 +32,10 @@ const double kEigenZero = 1e-16;
 // The steps are those of the core's principal-component analysis for two
 // columns (mean, centring, scaling by 1/sqrt(n), the 2 x 2 product matrix,
 // its eigen decomposition) on the stack, so that the axis has the same bits.
+// The eigen solver is the core's internal one, which the public analysis
+// (mvMatrixPCA) runs: the public call gives the same axis but copies the
+// points and makes a product matrix for every line, and the search fits
+// lines by the million; no public call takes the 2 x 2 matrix itself.
 double lineResidualOf(const double *x, const double *y, const int *idx, int n)
 {
     if (n < 2) calibExit(); // no principal axis: the calibration cannot go on
@@ -114,7 +119,9 @@ void makeWork(const MVCalibImageSet *set, LineWork &w)
     const int cols = set->grid_cols, rows = set->grid_rows;
     w.set = set;
     w.dot_num = cols * rows;
-    const size_t max_lines = (size_t)(2 * (cols + rows)) + 1;
+    // rows + cols lines, and (cols + rows - 5) diagonals of each direction;
+    // every dot lies on one row, one column and at most two diagonals.
+    const size_t max_lines = (size_t)rows + cols + 2 * (size_t)std::max(cols + rows - 5, 0) + 1;
     const size_t max_points = (size_t)4 * w.dot_num + 1;
     w.line_len = (int *)std::malloc(max_lines * sizeof(int));
     w.line_dots = (int *)std::malloc(max_points * sizeof(int));
