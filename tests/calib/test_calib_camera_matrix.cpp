@@ -2,9 +2,9 @@
 // point scan with its printed lines, the matrix found for boards rendered
 // through a known camera, views that face the camera squarely, and the
 // failing fit.
+#include "calib_views.h"
 #include "calibration.h"
 #include "core_state.h"
-#include "dot_board.h"
 
 #include <MV/mv.h>
 
