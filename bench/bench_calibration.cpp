@@ -2,8 +2,8 @@
 // distortion search and the camera matrix scan of the calibration library
 // beside their plain versions, and the whole fit as the dot-grid calibration
 // runs it. The routines' progress lines go to /dev/null while they run.
+#include "calib_views.h"
 #include "calibration.h"
-#include "dot_board.h"
 #include "plain_calibration.h"
 
 #include <benchmark/benchmark.h>

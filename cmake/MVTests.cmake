@@ -38,9 +38,10 @@ function(mv_add_test_group)
 endfunction()
 
 # Traced builds of the programs, for the end-to-end tests that must see what a
-# program does inside (tests/support/program_trace.h): the program's own
-# sources and libraries with the trace hooks of tests/support linked over
-# frame capture, the main loop's key callback and the pose estimates.
+# program does inside (tests/support/harness/program_trace.h): the program's
+# own sources and libraries with the trace hooks of tests/support/trace
+# linked over frame capture, the main loop's key callback and the pose
+# estimates.
 set(MV_TRACED_BIN_DIR ${CMAKE_BINARY_DIR}/tests/traced)
 
 # mv_add_traced_program(<program>): <program>_traced (debug builds: <program>_tracedd)

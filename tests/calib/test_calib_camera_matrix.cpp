@@ -2,6 +2,7 @@
 // point scan with its printed lines, the matrix found for boards rendered
 // through a known camera, views that face the camera squarely or cannot give
 // the focal lengths, and the failing fit.
+#include "calib_views.h"
 #include "calibration.h"
 #include "core_state.h"
 #include "dot_board.h"

@@ -2,8 +2,8 @@
 // grid, the factor fits and their variant without negative factors, the
 // scale from the image borders, the tie rules, and the factors found on
 // boards rendered through cameras with known distortion.
+#include "calib_views.h"
 #include "calibration.h"
-#include "dot_board.h"
 
 #include <gtest/gtest.h>
 

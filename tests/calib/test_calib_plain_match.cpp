@@ -1,6 +1,7 @@
 // The calibration library against the plain version of its methods
-// (tests/support/plain_calibration): the same results, bit for bit, and the
-// same printed lines, on several sets of views.
+// (tests/support/calib/plain_calibration): the same results, bit for bit,
+// and the same printed lines, on several sets of views.
+#include "calib_views.h"
 #include "calibration.h"
 #include "core_state.h"
 #include "dot_board.h"

@@ -7,6 +7,7 @@
 
 #include "dot_board.h"
 #include "gl_window.h"
+#include "window_process.h"
 
 #include <GL/glut.h>
 #include <gtest/gtest.h>

@@ -5,6 +5,7 @@
 #include "gl_window.h"
 #include "gsub_internal.h"
 #include "pose_fixture.h"
+#include "window_process.h"
 
 #include <gtest/gtest.h>
 #include <math.h>

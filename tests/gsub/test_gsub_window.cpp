@@ -4,6 +4,7 @@
 
 #include "gl_window.h"
 #include "gsub_internal.h"
+#include "window_process.h"
 
 #include <GL/freeglut.h>
 #include <gtest/gtest.h>

@@ -6,6 +6,7 @@
 #include <MV/mv.h>
 
 #include "core_state.h"
+#include "frame_render.h"
 
 #include <algorithm>
 #include <cmath>
@@ -20,17 +21,17 @@ inline double deg(double d)
     return d * kPi / 180.0;
 }
 
-// A 640x480 camera with a little skew and an off-centre principal point, so
-// that a fault in the use of any entry shows.
+// The matrix of the standard test camera (640x480, off-centre principal
+// point, unequal focal lengths) with a little skew added, so that a fault in
+// the use of any entry shows.
 inline void testCamera(double cpara[3][4])
 {
-    const double m[3][4] = {{655.0, 1.5, 318.25, 0.0},
-                            {0.0, 648.0, 243.5, 0.0},
-                            {0.0, 0.0, 1.0, 0.0}};
-    std::memcpy(cpara, m, sizeof m);
+    const MVParam cam = mvtest::standardTestCamera();
+    std::memcpy(cpara, cam.mat, sizeof cam.mat);
+    cpara[0][1] = 1.5;
 }
 
-// The test camera as the record of a 640x480 frame with the given distortion factors.
+// That camera as the record of a 640x480 frame with the given distortion factors.
 inline MVParam testParam(const double dist[4])
 {
     double m[3][4];

@@ -1,28 +1,20 @@
 #include "dot_marking.h"
 
+#include "core_state.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
-#include <cstring>
 
 namespace mvtest {
 
 MVParam calibTestCamera()
 {
-    MVParam p;
-    std::memset(&p, 0, sizeof p);
-    p.xsize = 640;
-    p.ysize = 480;
-    p.mat[0][0] = 660.0;
-    p.mat[0][2] = 322.0;
-    p.mat[1][1] = 655.0;
-    p.mat[1][2] = 236.0;
-    p.mat[2][2] = 1.0;
-    p.dist_factor[0] = 324.0;
-    p.dist_factor[1] = 238.0;
-    p.dist_factor[2] = 40.0;
-    p.dist_factor[3] = 1.0;
-    return p;
+    const double mat[3][4] = {{660.0, 0.0, 322.0, 0.0},
+                              {0.0, 655.0, 236.0, 0.0},
+                              {0.0, 0.0, 1.0, 0.0}};
+    const double dist[4] = {324.0, 238.0, 40.0, 1.0};
+    return cameraRecord(640, 480, mat, dist);
 }
 
 GrabbedView renderGrabbedView(const MVParam &cam, const DotBoard &board, const BoardView &view)

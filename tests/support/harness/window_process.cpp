@@ -1,5 +1,4 @@
-// Windowed test cases run in a process of their own.
-#include "gl_window.h"
+#include "window_process.h"
 
 #include "image_files.h"
 

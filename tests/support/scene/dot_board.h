@@ -1,13 +1,12 @@
-// Dot boards for the calibration tests and benchmarks: the board of dark
-// round dots seen through a camera with lens distortion, and the dot centres
-// measured as the calibration tools measure them (mean position of the dark
-// pixels in a box around the dot).
+// Dot boards for the calibration tests, their benchmarks and the printed
+// sheet: the board of dark round dots seen through a camera with lens
+// distortion, and the dot centres measured as the calibration tools measure
+// them (mean position of the dark pixels in a box around the dot). Views of
+// it as the calibration library's image sets: calib_views.h.
 #ifndef MV_SUPPORT_DOT_BOARD_H
 #define MV_SUPPORT_DOT_BOARD_H
 
 #include "frame_render.h"
-
-#include "calibration.h"
 
 #include <MV/param.h>
 
@@ -65,26 +64,6 @@ struct BoardView {
 // `count` views (at most 20) tilted by 15 to 45 degrees towards changing
 // directions, all dots well inside a 640 x 480 frame of the standard camera.
 std::vector<BoardView> tiltedBoardViews(int count);
-
-// An image set over points it owns. set() points the record at them.
-struct CalibViews {
-    std::vector<MVCalibPoint> world;
-    std::vector<std::vector<MVCalibPoint>> points;
-    int cols = 6, rows = 4;
-    MVCalibImageSet record = {};
-    const MVCalibImageSet *set();
-};
-
-// The views rendered through cam (frames of cam.xsize x cam.ysize) and their
-// dots measured as the calibration tools measure them (threshold 200).
-CalibViews renderedViews(const MVParam &cam, const std::vector<BoardView> &views,
-                         const DotBoard &board = DotBoard());
-// The same views with the exact observed dot centres, nothing rendered.
-CalibViews exactViews(const MVParam &cam, const std::vector<BoardView> &views,
-                      const DotBoard &board = DotBoard());
-
-// The dots of all views of v undistorted with dist, view after view.
-std::vector<MVCalibPoint> idealPoints(const CalibViews &v, const double dist[4]);
 
 } // namespace mvtest
 

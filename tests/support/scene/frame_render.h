@@ -142,7 +142,8 @@ void facingPose(double ax, double ay, double az, double tx, double ty, double tz
 void orbitPose(double azimuth_deg, double elevation_deg, double distance, double trans[3][4]);
 
 // The standard test camera: 640x480, focal length about 650 px, principal point
-// and distortion centre a little off the middle, mild barrel distortion.
+// and distortion centre a little off the middle, mild barrel distortion. (The
+// pose tests take its matrix with a little skew: posefix::testCamera.)
 MVParam standardTestCamera();
 // The same camera at another frame size: focal length and centres scaled with
 // the width, distortion factor scaled so that the distortion is alike.

@@ -1,6 +1,7 @@
-// Helpers of the windowed tests: each case runs in a process of its own (the
-// graphics library keeps one window and its state per process), frames with
-// every pixel's position coded into its colour, and window read-back.
+// Helpers of the windowed tests and benchmarks: a test camera for windows of
+// any size, frames with every pixel's position coded into its colour, and
+// window read-back. (Each windowed test case runs in a process of its own:
+// window_process.h.)
 #ifndef MV_TESTS_GL_WINDOW_H
 #define MV_TESTS_GL_WINDOW_H
 
@@ -8,12 +9,7 @@
 
 #include <GL/gl.h>
 
-#include <functional>
 #include <vector>
-
-// Runs `body` in a forked child and expects it to pass; the child's gtest
-// failures are reported with its output and turn into a failed exit status.
-void inWindowProcess(const std::function<void()> &body);
 
 // A w x h camera with focal length 400, principal point at the centre and
 // distortion factors (w/2, h/2, f, s).

@@ -2,6 +2,8 @@
 
 #include "core_state.h"
 
+#include <cstddef>
+
 MVParam windowTestCamera(int w, int h, double f, double s)
 {
     const double mat[3][4] = {{400.0, 0.0, w / 2.0, 0.0},
