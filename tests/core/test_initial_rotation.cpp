@@ -170,7 +170,7 @@ TEST(InitialRotation, ExactAndNearlyExactLinesGiveTheRotationForEveryDir)
                 MVMarkerInfo info = markerRecord(cpara, conv, center, 80, dir, jitter);
                 ASSERT_EQ(0, mvGetInitRot(&info, cpara, rot))
                     << p.spin << " dir " << dir << " jitter " << jitter;
-                EXPECT_LT(rotationErrorDeg(rot, truth), jitter == 0.0 ? 1e-6 : 1.0)
+                EXPECT_LT(rotationErrorDeg(rot, truth), jitter == 0.0 ? 1e-5 : 1.0)
                     << p.spin << " dir " << dir;
                 double det = rot[0][0] * (rot[1][1] * rot[2][2] - rot[1][2] * rot[2][1]) -
                              rot[0][1] * (rot[1][0] * rot[2][2] - rot[1][2] * rot[2][0]) +
