@@ -53,7 +53,7 @@ static void drawTextBox(const char *text);
 
 int main(int, char **)
 {
-    if (appInit() < 0) exit(0);
+    if (appInit() < 0) exit(1);
     mvVideoCapStart();
     glutMotionFunc(appMotion);
     mvgMainLoop(appMouse, appKey, appIdle);
@@ -68,11 +68,11 @@ static int appInit(void)
     char pattname[256] = "Data/patt.vemo";
 
     if (setupCaptureAndCamera(videoConfig, cparaname, &imageXsize, &imageYsize, &camera_param) < 0)
-        exit(0);
+        exit(1);
     mvgInit(&camera_param, 1.0, 0, 2, 1, 0);
     if ((patternId = mvLoadPatt(pattname)) < 0) {
         printf("Target pattern load error!!\n");
-        exit(0);
+        exit(1);
     }
     mvDebug = 0;
     return 0;
@@ -158,7 +158,7 @@ static void appIdle(void)
 
     if (mvDetectMarker(frame, threshold, &marker_info, &marker_num) < 0) {
         appCleanup();
-        exit(0);
+        exit(1);
     }
     if (mvDebug) drawDebugImage(2, 1);
 

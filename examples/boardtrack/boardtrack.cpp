@@ -52,10 +52,10 @@ int main(int, char **)
 static void appInit(void)
 {
     if (setupCaptureAndCamera(videoConfig, cparamName, &imageXsize, &imageYsize, &camera_param) < 0)
-        exit(0);
+        exit(1);
     if ((multiConfig = mvMultiReadConfigFile(configName)) == nullptr) {
         printf("config data load error !!\n");
-        exit(0);
+        exit(1);
     }
     mvgInit(&camera_param, 1.0, 0, 2, 1, 0);
     mvFittingMode = 0;
@@ -96,7 +96,7 @@ static void appIdle(void)
 
     if (mvDetectMarkerLite(frame, threshold, &marker_info, &marker_num) < 0) {
         appCleanup();
-        exit(0);
+        exit(1);
     }
 
     mvgDrawMode2D();

@@ -16,6 +16,6 @@ void showAndDetect(unsigned char *frame, int *frames, int threshold, MVMarkerInf
 
     if (mvDetectMarker(frame, threshold, marker_info, marker_num) < 0) {
         cleanup();
-        exit(0);
+        exit(1);
     }
 }

@@ -13,7 +13,7 @@ extern "C" {
 // Counts `frame` in *frames (countFrame), shows it as the main window's
 // background and detects markers in it at `threshold` into *marker_info and
 // *marker_num (the array owned by the core library, valid until the next
-// detection). A failed detection runs `cleanup` and ends the process with code 0.
+// detection). A failed detection runs `cleanup` and ends the process with code 1.
 void showAndDetect(unsigned char *frame, int *frames, int threshold, MVMarkerInfo **marker_info,
                    int *marker_num, void (*cleanup)(void));
 

@@ -17,7 +17,7 @@ unsigned char *nextCaptureFrame(void);
 // shows it as the main window's background and detects markers in it at
 // `threshold` into *marker_info and *marker_num (the array owned by the core
 // library, valid until the next detection). A failed detection runs `cleanup`
-// and ends the process with code 0. Returns the frame, or NULL when none was
+// and ends the process with code 1. Returns the frame, or NULL when none was
 // available (nothing counted, drawn or written).
 unsigned char *nextDetectedFrame(int *frames, int threshold, MVMarkerInfo **marker_info,
                                  int *marker_num, void (*cleanup)(void));

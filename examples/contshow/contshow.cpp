@@ -46,7 +46,7 @@ static void appInit(void)
 {
     if (setupSinglePattern(videoConfig, cparamName, pattName, &imageXsize, &imageYsize,
                            &camera_param, &patternId) < 0)
-        exit(0);
+        exit(1);
 }
 
 // Escape ends the program; 'c' switches the pose mode and restarts the

@@ -41,7 +41,7 @@ static void appInit(void)
 {
     if (setupSinglePattern(videoConfig, cparamName, pattName, &imageXsize, &imageYsize,
                            &camera_param, &patternId) < 0)
-        exit(0);
+        exit(1);
 }
 
 static void appKey(unsigned char key, int, int)

@@ -42,7 +42,7 @@ static void printModes(void);
 
 int main(int argc, char **argv)
 {
-    if (appInit(argc, argv) < 0) exit(0);
+    if (appInit(argc, argv) < 0) exit(1);
     mvVideoCapStart();
     mvgMainLoop(nullptr, appKey, appIdle);
     return 0;
@@ -67,10 +67,10 @@ static int appInit(int argc, char **argv)
         else printUsage(argv[0]);
     }
 
-    if ((objectList = readObjectData(odataname, &objectCount)) == nullptr) exit(0);
+    if ((objectList = readObjectData(odataname, &objectCount)) == nullptr) exit(1);
 
     if (setupCaptureAndCamera(videoConfig, cparaname, &imageXsize, &imageYsize, &camera_param) < 0)
-        exit(0);
+        exit(1);
     mvgInit(&camera_param, 1.0, 0, 2, 1, 0);
 
     printModes();
@@ -84,7 +84,7 @@ static void printUsage(const char *name)
     printf("      -c <camera parameter filename>\n");
     printf("      -o <object data filename>\n");
     printf("\n");
-    exit(0);
+    exit(1);
 }
 
 static void appKey(unsigned char key, int, int)
@@ -146,7 +146,7 @@ static void appIdle(void)
 
     if (mvDetectMarker(frame, threshold, &marker_info, &marker_num) < 0) {
         appCleanup();
-        exit(0);
+        exit(1);
     }
     if (mvDebug) drawDebugView(frame, marker_info, marker_num);
 

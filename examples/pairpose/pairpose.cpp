@@ -39,8 +39,8 @@ int main(int, char **)
 static void appInit(void)
 {
     if (setupCaptureAndCamera(videoConfig, cparamName, &imageXsize, &imageYsize, &camera_param) < 0)
-        exit(0);
-    if (setupPatternModels(patternModels, 2, &camera_param) < 0) exit(0);
+        exit(1);
+    if (setupPatternModels(patternModels, 2, &camera_param) < 0) exit(1);
 }
 
 static void appKey(unsigned char key, int, int)

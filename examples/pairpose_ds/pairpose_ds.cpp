@@ -60,8 +60,8 @@ static void appInit(void)
     if (imageXsize <= 0 || imageYsize <= 0) exit(1);
     printImageSize(imageXsize, imageYsize);
 
-    if (setupCamera(cparamName, imageXsize, imageYsize, &camera_param) < 0) exit(0);
-    if (setupPatternModels(patternModels, 2, &camera_param) < 0) exit(0);
+    if (setupCamera(cparamName, imageXsize, imageYsize, &camera_param) < 0) exit(1);
+    if (setupPatternModels(patternModels, 2, &camera_param) < 0) exit(1);
 }
 
 static void appKey(unsigned char key, int, int)

@@ -39,7 +39,7 @@ static void printModes(void);
 
 int main(int argc, char **argv)
 {
-    if (appInit(argc, argv) < 0) exit(0);
+    if (appInit(argc, argv) < 0) exit(1);
     mvgMainLoop(nullptr, appKey, appIdle);
     return 0;
 }
@@ -47,7 +47,7 @@ int main(int argc, char **argv)
 static int appInit(int, char **)
 {
     printImageSize(imageXsize, imageYsize);
-    if (setupCamera(cparamName, imageXsize, imageYsize, &camera_param) < 0) exit(0);
+    if (setupCamera(cparamName, imageXsize, imageYsize, &camera_param) < 0) exit(1);
     mvgInit(&camera_param, 1.0, 0, 2, 1, 0);
 
     mvFittingMode = 0;
@@ -105,7 +105,7 @@ static void makeTestImage(int mode)
     mvDebug = 1;
     if (mvDetectMarker(testImage, 100, &testMarkerInfo, &testMarkerNum) < 0) {
         appCleanup();
-        exit(0);
+        exit(1);
     }
     mvDebug = debug;
 }

@@ -47,7 +47,9 @@ MV_API void mvgLoadHMDparam(const MVParam *lparam, const MVParam *rparam);
 
 /* Pose [R | t] to a column-major OpenGL model-view matrix. */
 MV_API void mvgConvGlpara(double para[3][4], double gl_para[16]);
-/* Camera parameter to a column-major OpenGL projection for depths gnear..gfar. */
+/* Camera parameter to a column-major OpenGL projection for depths gnear..gfar.
+ * Ends the process with code 1 after "gConvGLcpara: Parameter error!!" when the
+ * camera matrix cannot be decomposed. */
 MV_API void mvgConvGLcpara(const MVParam *param, double gnear, double gfar, double m[16]);
 
 /* ---- Frame display ---- */

@@ -52,7 +52,7 @@ MV_API MVVec *mvVecAlloc(int len);
 MV_API int mvVecFree(MVVec *v);
 /* Prints v on standard output; 0, or -1 for NULL. */
 MV_API int mvVecDisp(MVVec *v);
-/* Sum of x[i]*y[i]. Ends the process (exit code 0) when the lengths differ. */
+/* Sum of x[i]*y[i]. Ends the process (exit code 1) when the lengths differ. */
 MV_API double mvVecInnerproduct(MVVec *x, MVVec *y);
 /* Turns x into a Householder reflector vector in place; returns minus its signed norm. */
 MV_API double mvVecHousehold(MVVec *x);

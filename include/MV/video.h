@@ -15,7 +15,8 @@
 MV_BEGIN_DECLS
 
 /* Opens the frame source; the configuration string is not read. Returns 0; a
- * second call does nothing. Ends the process (code 0) when no source opens. */
+ * second call does nothing. Ends the process with code 1 after "Error_exit in
+ * Win32video_sub" when no source opens. */
 MV_API int mvVideoOpen(const char *config);
 /* Returns 0 once opened, -1 before; releases nothing. */
 MV_API int mvVideoClose(void);

@@ -52,7 +52,7 @@ MV_API int mvVecDisp(MVVec *v)
 
 MV_API double mvVecInnerproduct(MVVec *x, MVVec *y)
 {
-    if (x->len != y->len) std::exit(0);
+    if (x->len != y->len) std::exit(1);
     double s = 0.0;
     for (int i = 0; i < x->len; i++) s += x->values[i] * y->values[i];
     return s;

@@ -30,7 +30,7 @@ void gConvGLcpara(double cparam[3][4], int width, int height, double gnear, doub
     double icpara[3][4], trans[3][4];
     if (mvParamDecompMat(cparam, icpara, trans) < 0) {
         printf("gConvGLcpara: Parameter error!!\n");
-        exit(0);
+        exit(1);
     }
 
     double p[3][3];

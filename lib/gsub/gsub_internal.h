@@ -41,7 +41,8 @@ void mvgStartupDisplay(void);
 void mvgSetupStencil(void);
 void mvgSetStencil(int value);
 
-// Camera matrix (width x height image) to a column-major projection.
+// Camera matrix (width x height image) to a column-major projection; a matrix
+// that cannot be decomposed ends the process with code 1.
 void gConvGLcpara(double cparam[3][4], int width, int height, double gnear, double gfar,
                   double m[16]);
 

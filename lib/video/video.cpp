@@ -55,7 +55,7 @@ static void mvVideoCheckFrameSize(int w, int h)
 [[noreturn]] static void mvVideoErrorExit(void)
 {
     printf("Error_exit in Win32video_sub\n");
-    exit(0);
+    exit(1);
 }
 
 int mvVideoOpen(const char *)

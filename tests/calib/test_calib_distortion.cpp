@@ -65,7 +65,7 @@ TEST(CalibLineResidual, KnownPointSets)
 TEST(CalibLineResidualDeathTest, OnePointEndsTheProcess)
 {
     const double x[1] = {1.0}, y[1] = {2.0}, f[4] = {0.0, 0.0, 0.0, 1.0};
-    EXPECT_EXIT(calibLineResidual(x, y, 1, f), testing::ExitedWithCode(0), "");
+    EXPECT_EXIT(calibLineResidual(x, y, 1, f), testing::ExitedWithCode(1), "");
 }
 
 // The 20 lines of a 6 x 4 frame, as dot indices: rows, columns, diagonals
@@ -168,7 +168,7 @@ TEST(CalibDistErrorDeathTest, LineOfOneDotEndsTheProcess)
 {
     CalibViews v = randomFrame(6, 1, 5); // columns of a single dot
     const double factor[4] = {320.0, 240.0, 0.0, 1.0};
-    EXPECT_EXIT(calibDistError(v.set(), factor), testing::ExitedWithCode(0), "");
+    EXPECT_EXIT(calibDistError(v.set(), factor), testing::ExitedWithCode(1), "");
 }
 
 TEST(CalibDistFactorFit, FindsTheRadialFactorAtTheCentre)

@@ -146,7 +146,7 @@ TEST(CalibSession, MarkingAFrameFromGrabToListing)
 {
     Session t;
     Frame f = markedFrame();
-    std::string out = captured([&] { calibGrabbedFrame(&t.s, f.data(), 64); });
+    std::string out = captured([&] { calibGrabbedFrame(&t.s, f.data(), 64, nullptr); });
     EXPECT_EQ(CALIB_MARKING, t.s.status);
     EXPECT_EQ(1, t.s.image_set.frame_num);
     EXPECT_EQ(0, std::memcmp(f.data(), t.s.image_set.frame[0], f.pixels.size()));
@@ -179,7 +179,7 @@ TEST(CalibSession, MarkingAFrameFromGrabToListing)
     EXPECT_EQ(" # 24/24\n\n-----------\nMouse Button\n Left   : Save feature position.\n"
               " Right  : Discard & Retry grabbing.\n-----------\n",
               out);
-    out = captured([&] { calibKeepDots(&t.s); });
+    out = captured([&] { calibKeepDots(&t.s, nullptr); });
     std::string want = "### No.1 ###\n 1,  1:  10.60,  21.40\n";
     for (int k = 1; k < 24; k++) {
         char line[40];
@@ -198,14 +198,14 @@ TEST(CalibSession, DiscardingTakesBackTheLastFrame)
     Session t;
     Frame f = markedFrame();
     captured([&] {
-        calibGrabbedFrame(&t.s, f.data(), 64);
-        calibKeepDots(&t.s);
-        calibGrabbedFrame(&t.s, f.data(), 64);
+        calibGrabbedFrame(&t.s, f.data(), 64, nullptr);
+        calibKeepDots(&t.s, nullptr);
+        calibGrabbedFrame(&t.s, f.data(), 64, nullptr);
         calibOpenBand(&t.s, 41, 30);
         calibCloseBand(&t.s);
     });
     EXPECT_EQ(2, t.s.image_set.frame_num);
-    std::string out = captured([&] { calibDiscardFrame(&t.s); });
+    std::string out = captured([&] { calibDiscardFrame(&t.s, nullptr); });
     EXPECT_EQ(1, t.s.image_set.frame_num);
     EXPECT_EQ(nullptr, t.s.image_set.frame[1]);
     EXPECT_EQ(0, t.s.dot_num);
@@ -213,9 +213,9 @@ TEST(CalibSession, DiscardingTakesBackTheLastFrame)
     EXPECT_EQ("\n-----------\nMouse Button\n Left   : Grab next image.\n"
               " Right  : Calc parameter.\n Tilt the board in every view.\n-----------\n",
               out);
-    captured([&] { calibGrabbedFrame(&t.s, f.data(), 64); });
-    captured([&] { calibDiscardFrame(&t.s); });
-    out = captured([&] { calibDiscardFrame(&t.s); });
+    captured([&] { calibGrabbedFrame(&t.s, f.data(), 64, nullptr); });
+    captured([&] { calibDiscardFrame(&t.s, nullptr); });
+    out = captured([&] { calibDiscardFrame(&t.s, nullptr); });
     EXPECT_EQ(0, t.s.image_set.frame_num);
     EXPECT_EQ("\n-----------\nMouse Button\n Left   : Grab image.\n Right  : Quit.\n"
               " Tilt the board in every view.\n-----------\n",
@@ -229,10 +229,10 @@ TEST(CalibSession, TheTwentiethFrameFillsTheStore)
     std::string out;
     for (int k = 0; k < MV_CALIB_MAX_FRAMES; k++) {
         out = captured([&] {
-            calibGrabbedFrame(&t.s, f.data(), 64);
+            calibGrabbedFrame(&t.s, f.data(), 64, nullptr);
             std::memset(t.s.image_set.grid_point[k], 0, 24 * sizeof(MVCalibPoint));
             t.s.dot_num = 24;
-            calibKeepDots(&t.s);
+            calibKeepDots(&t.s, nullptr);
         });
     }
     const std::string full = "\n-----------\nMouse Button\n Left   :\n Right  : Calc parameter.\n"
@@ -241,6 +241,45 @@ TEST(CalibSession, TheTwentiethFrameFillsTheStore)
     EXPECT_EQ(full, out.substr(out.size() - full.size()));
     EXPECT_EQ(CALIB_ACT_NONE, calibMouseAction(&t.s, kLeft, kUp));
     EXPECT_EQ(CALIB_ACT_FIT, calibMouseAction(&t.s, kRight, kUp));
+}
+
+// The capture is held as soon as the grabbed frame is copied and resumed as
+// soon as the session is live again, each before the transition's help text
+// or listing: a step printed after them would come after the user has been
+// told to go on.
+const CalibSession *stepSession = nullptr;
+std::string stepStates;
+
+void captureStep()
+{
+    std::printf("[capture]\n");
+    stepStates += stepSession->status == CALIB_LIVE ? "live " : "marking ";
+}
+
+TEST(CalibSession, CaptureStepsComeBeforeWhatTheTransitionPrints)
+{
+    Session t;
+    Frame f = markedFrame();
+    stepSession = &t.s;
+    stepStates.clear();
+    const std::string help_marking =
+        "\n-----------\nMouse Button\n Left   : Rubber-bounding of feature. (6 x 4)\n"
+        " Right  : Cansel rubber-bounding & Retry grabbing.\n-----------\n";
+    EXPECT_EQ("[capture]\n" + help_marking,
+              captured([&] { calibGrabbedFrame(&t.s, f.data(), 64, captureStep); }));
+    std::string out = captured([&] { calibDiscardFrame(&t.s, captureStep); });
+    EXPECT_EQ(0u, out.find("[capture]\n\n-----------\nMouse Button\n Left   : Grab image.\n"))
+        << out;
+
+    captured([&] { calibGrabbedFrame(&t.s, f.data(), 64, captureStep); });
+    for (int k = 0; k < 24; k++) {
+        calibOpenBand(&t.s, 41, 30);
+        captured([&] { calibCloseBand(&t.s); });
+    }
+    out = captured([&] { calibKeepDots(&t.s, captureStep); });
+    EXPECT_EQ(0u, out.find("[capture]\n### No.1 ###\n")) << out;
+    // Held while marking starts (the state is not yet marking), resumed once live.
+    EXPECT_EQ("live live live live ", stepStates);
 }
 
 TEST(CalibSession, CheckViewsStepToTheLastAndPastIt)

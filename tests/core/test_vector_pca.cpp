@@ -99,7 +99,7 @@ TEST(Vector, InnerproductLengthMismatchEndsProcess)
     MVVec *a = vec({1, 2});
     MVVec *b = vec({3, 4, 5});
     EXPECT_DOUBLE_EQ(mvVecInnerproduct(a, a), 5.0);
-    EXPECT_EXIT(mvVecInnerproduct(a, b), testing::ExitedWithCode(0), "");
+    EXPECT_EXIT(mvVecInnerproduct(a, b), testing::ExitedWithCode(1), "");
     mvVecFree(a);
     mvVecFree(b);
 }

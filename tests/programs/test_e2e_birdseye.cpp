@@ -268,7 +268,7 @@ TEST_F(BirdsEye, MissingPatternEndsAfterTheWindowOpened)
     copyData({"patt.vemo"});
     addFrame(cameraFrame(true, 1));
     Program &prog = start("birdseye");
-    EXPECT_EQ(0, prog.wait(30.0));
+    EXPECT_EQ(1, prog.wait(30.0));
     const std::string out = prog.output();
     const size_t msg = out.find("Target pattern load error!!\n");
     ASSERT_NE(std::string::npos, msg) << out;

@@ -376,7 +376,7 @@ TEST_P(BadConfiguration, IsRefusedBeforeTheWindowOpens)
     WindowWatch windows(x());
     ASSERT_TRUE(windows.ok());
     Program &prog = start("boardtrack");
-    EXPECT_EQ(0, prog.wait(30.0));
+    EXPECT_EQ(1, prog.wait(30.0));
     const std::string out = prog.output();
     const size_t msg = out.find("config data load error !!\n");
     ASSERT_NE(std::string::npos, msg) << out;

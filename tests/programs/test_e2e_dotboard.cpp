@@ -364,6 +364,7 @@ struct FileNameCase {
     std::string answer;
     std::string written; // the file that must exist afterwards ("": none)
     const char *message; // printed after the prompt (nullptr: nothing)
+    int status;          // the exit status
 };
 
 void PrintTo(const FileNameCase &c, std::ostream *os)
@@ -390,7 +391,7 @@ TEST_P(DotboardFileName, WritesTheFileOnlyUnderAWholeName)
     ASSERT_TRUE(x().click(8, 8, 3));
     ASSERT_TRUE(prog.waitForOutput(helpChecking(2), 120.0)) << prog.output();
     ASSERT_TRUE(x().xdotool(clickWords(1, 8, 8) + clickWords(1, 8, 8)));
-    ASSERT_EQ(0, prog.wait(300.0)) << prog.output() << prog.errorOutput();
+    ASSERT_EQ(c.status, prog.wait(300.0)) << prog.output() << prog.errorOutput();
 
     const std::string out = prog.output();
     const size_t prompt = out.find("Fielname: ");
@@ -415,12 +416,13 @@ TEST_P(DotboardFileName, WritesTheFileOnlyUnderAWholeName)
 INSTANTIATE_TEST_SUITE_P(
     Answers, DotboardFileName,
     ::testing::Values(
-        FileNameCase{"end_of_input", "", "", nullptr},
-        FileNameCase{"longest_name", std::string(255, 'n') + "\n", std::string(255, 'n'), nullptr},
+        FileNameCase{"end_of_input", "", "", nullptr, 0},
+        FileNameCase{"longest_name", std::string(255, 'n') + "\n", std::string(255, 'n'), nullptr,
+                     0},
         FileNameCase{"name_too_long", std::string(300, 'n') + "\n", "",
-                     "The file name is longer than 255 characters: no file written.\n"},
+                     "The file name is longer than 255 characters: no file written.\n", 1},
         FileNameCase{"unwritable", "no_such_folder/camera.dat\n", "",
-                     "Camera parameter save error !!\n"}),
+                     "Camera parameter save error !!\n", 1}),
     [](const ::testing::TestParamInfo<FileNameCase> &info) { return info.param.name; });
 
 // The video configuration holds the command line's arguments, a blank before
@@ -457,7 +459,7 @@ TEST_P(CalibCommandLine, FitsTheVideoConfigurationOrIsRefused)
                              ">/dev/null"));
         ASSERT_TRUE(x().click(100, 100, 3));
     }
-    ASSERT_EQ(0, prog.wait(30.0)) << prog.output() << prog.errorOutput();
+    ASSERT_EQ(c.runs ? 0 : 1, prog.wait(30.0)) << prog.output() << prog.errorOutput();
     const std::string out = prog.output();
     const std::string refusal =
         "The command line is too long for the video configuration (at most " +

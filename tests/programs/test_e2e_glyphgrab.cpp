@@ -430,6 +430,7 @@ struct CameraAnswer {
     const char *data_as; // the shipped camera file, copied under this name
     bool window;
     const char *ending; // the end of the output when there is no window
+    int status;         // the exit status when there is no window
 };
 
 void PrintTo(const CameraAnswer &c, std::ostream *os)
@@ -460,7 +461,7 @@ TEST_P(GlyphgrabCamera, Prompt)
         EXPECT_NE(std::string::npos, prog.output().find("Image size (x,y) = (640,480)\n"));
         return;
     }
-    ASSERT_EQ(0, prog.wait(30.0)) << prog.errorOutput();
+    ASSERT_EQ(c.status, prog.wait(30.0)) << prog.errorOutput();
     std::string out = prog.output(), ending = c.ending;
     ASSERT_GE(out.size(), ending.size()) << out;
     EXPECT_EQ(ending, out.substr(out.size() - ending.size())) << out;
@@ -469,13 +470,13 @@ TEST_P(GlyphgrabCamera, Prompt)
 
 INSTANTIATE_TEST_SUITE_P(
     Answers, GlyphgrabCamera,
-    ::testing::Values(CameraAnswer{"BlankLine", "  \n", "camera_para.dat", true, ""},
+    ::testing::Values(CameraAnswer{"BlankLine", "  \n", "camera_para.dat", true, "", 0},
                       CameraAnswer{"TwoWords", "Data/webcam.dat Data/camera_para.dat\n",
-                                   "webcam.dat", true, ""},
+                                   "webcam.dat", true, "", 0},
                       CameraAnswer{"MissingFile", "Data/none.dat\n", "camera_para.dat", false,
-                                   "(Data/camera_para.dat): Parameter load error !!\n"},
+                                   "(Data/camera_para.dat): Parameter load error !!\n", 1},
                       CameraAnswer{"EndOfInput", "", "camera_para.dat", false,
-                                   "Enter camera parameter filename(Data/camera_para.dat): "}),
+                                   "Enter camera parameter filename(Data/camera_para.dat): ", 0}),
     [](const ::testing::TestParamInfo<CameraAnswer> &info) {
         return std::string(info.param.name);
     });

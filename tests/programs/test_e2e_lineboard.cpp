@@ -424,7 +424,7 @@ TEST_F(Lineboard, OnePositionGivesNoCameraAndNoFile)
     freezePosition(0, 100.0, grid);
     // The lines where they start: two rows and three columns of the image.
     ASSERT_TRUE(x().keys({"Return", "Return", "Return", "Return", "Return"}));
-    ASSERT_EQ(0, prog.wait(30.0)) << prog.output() << prog.errorOutput();
+    ASSERT_EQ(1, prog.wait(30.0)) << prog.output() << prog.errorOutput();
     std::string out = prog.output();
     EXPECT_NE(std::string::npos, out.find("point_num = 6\nddd error!!\n")) << out;
     EXPECT_EQ(std::string::npos, out.find("Input filename")) << out;
@@ -465,6 +465,7 @@ struct Refusal {
     std::string answers;
     const char *ending; // the end of the program's output
     const char *absent; // a prompt that must not be shown
+    int status;         // the exit status: 1 after a refusal, 0 at the end of input
 };
 
 void PrintTo(const Refusal &c, std::ostream *os)
@@ -483,7 +484,7 @@ TEST_P(LineboardRefusal, EndsBeforeTheWindow)
     ASSERT_TRUE(windows.ok());
     Program &prog = startWith(c.answers);
     prog.closeInput();
-    ASSERT_EQ(0, prog.wait(30.0)) << prog.output() << prog.errorOutput();
+    ASSERT_EQ(c.status, prog.wait(30.0)) << prog.output() << prog.errorOutput();
     std::string out = prog.output();
     std::string ending = c.ending;
     ASSERT_GE(out.size(), ending.size()) << out;
@@ -495,22 +496,23 @@ TEST_P(LineboardRefusal, EndsBeforeTheWindow)
 const std::string kDist = kDistortionAnswers;
 INSTANTIATE_TEST_SUITE_P(
     Prompts, LineboardRefusal,
-    ::testing::Values(
-        Refusal{"FourteenAndThirteenLines", kDist + "14\n13\n", "too many lines!!\n",
-                "Number of iteration"},
-        Refusal{"ElevenPositions", kDist + "\n\n11\n", "too many iteration!!\n",
-                "Distance among lines"},
-        Refusal{"NoHorizontalLine", kDist + "0\n\n", "too few lines!!\n", "Number of iteration"},
-        Refusal{"NegativeVerticalLines", kDist + "\n-3\n", "too few lines!!\n",
-                "Number of iteration"},
-        Refusal{"NoPosition", kDist + "\n\n0\n", "too few iteration!!\n", "Distance among lines"},
-        // The rest of an overlong answer is dropped, not read as the next one.
-        Refusal{"OverlongAnswer", kDist + "13" + std::string(300, 'x') + "\n14\n",
-                "too many lines!!\n", "Number of iteration"},
-        Refusal{"EndOfInputAtTheDistortion", "322.5\n238.0\n",
-                "Input distotion retio: F = ", "Number of horizontal"},
-        Refusal{"EndOfInputAtTheGrid", kDist + "7\n",
-                "Number of vertical lines (9): ", "Image size"}),
+    ::testing::Values(Refusal{"FourteenAndThirteenLines", kDist + "14\n13\n", "too many lines!!\n",
+                              "Number of iteration", 1},
+                      Refusal{"ElevenPositions", kDist + "\n\n11\n", "too many iteration!!\n",
+                              "Distance among lines", 1},
+                      Refusal{"NoHorizontalLine", kDist + "0\n\n", "too few lines!!\n",
+                              "Number of iteration", 1},
+                      Refusal{"NegativeVerticalLines", kDist + "\n-3\n", "too few lines!!\n",
+                              "Number of iteration", 1},
+                      Refusal{"NoPosition", kDist + "\n\n0\n", "too few iteration!!\n",
+                              "Distance among lines", 1},
+                      // The rest of an overlong answer is dropped, not read as the next one.
+                      Refusal{"OverlongAnswer", kDist + "13" + std::string(300, 'x') + "\n14\n",
+                              "too many lines!!\n", "Number of iteration", 1},
+                      Refusal{"EndOfInputAtTheDistortion", "322.5\n238.0\n",
+                              "Input distotion retio: F = ", "Number of horizontal", 0},
+                      Refusal{"EndOfInputAtTheGrid", kDist + "7\n",
+                              "Number of vertical lines (9): ", "Image size", 0}),
     [](const ::testing::TestParamInfo<Refusal> &info) { return std::string(info.param.name); });
 
 } // namespace

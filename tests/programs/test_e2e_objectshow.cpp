@@ -479,7 +479,7 @@ TEST_P(UsageRefusal, PrintsTheUsageAndEndsBeforeAnythingElse)
     WindowWatch windows(x());
     ASSERT_TRUE(windows.ok());
     Program &prog = start("objectshow", GetParam().args);
-    EXPECT_EQ(0, prog.wait(30.0));
+    EXPECT_EQ(1, prog.wait(30.0));
     EXPECT_EQ(usageText(exe("objectshow")), prog.output());
     EXPECT_EQ(0, windows.created());
 }
@@ -519,7 +519,7 @@ TEST_P(BadStartData, EndsWithoutAWindow)
     WindowWatch windows(x());
     ASSERT_TRUE(windows.ok());
     Program &prog = start("objectshow", c.args);
-    EXPECT_EQ(0, prog.wait(30.0));
+    EXPECT_EQ(1, prog.wait(30.0));
     std::string out = prog.output();
     size_t pos = 0;
     for (const std::string &text : c.printed) {

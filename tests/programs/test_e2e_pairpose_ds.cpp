@@ -134,7 +134,7 @@ TEST_P(PairPoseDsRefusal, PrintsTheMessageAndShutsDownOnce)
     WindowWatch windows(x());
     ASSERT_TRUE(windows.ok());
     Program &prog = start(c.program, {}, kTrace);
-    EXPECT_EQ(0, prog.wait(30.0));
+    EXPECT_EQ(1, prog.wait(30.0));
     const std::string out = prog.output();
     EXPECT_NE(std::string::npos, out.find(c.message)) << out;
     EXPECT_EQ(c.camera_printed, out.find("*** Camera Parameter ***") != std::string::npos) << out;

@@ -300,7 +300,7 @@ TEST_F(Stripetrack, WithoutTheCameraFileItEndsBeforeOpeningAWindow)
     WindowWatch windows(x());
     ASSERT_TRUE(windows.ok());
     Program &prog = startFrom(buildBinFolder(nullptr));
-    EXPECT_EQ(0, prog.wait(30.0));
+    EXPECT_EQ(1, prog.wait(30.0));
     EXPECT_EQ("Image size (x,y) = (640,480)\nCamera parameter load error !!\n", prog.output());
     EXPECT_EQ(0, windows.created());
 }

@@ -108,7 +108,7 @@ TEST_F(CaptureInterface, NoSourceEndsTheProcessWithItsMessage)
             mvVideoOpen(nullptr);
             return 99; // not reached
         });
-        EXPECT_EQ(r.exit_code, 0);
+        EXPECT_EQ(r.exit_code, 1);
         EXPECT_EQ(r.out, "Error_exit in Win32video_sub\n");
     }
 }

@@ -11,7 +11,7 @@ extern "C" {
 
 // Opens the video device and reads the frame size; the capture interface is
 // configured from the command line (calibVideoConfig, at most config_size - 1
-// characters). Ends the process (code 0) when the command line is too long or
+// characters). Ends the process (code 1) when the command line is too long or
 // the device cannot be used.
 void calibCaptureOpen(int argc, char **argv, size_t config_size, int *xsize, int *ysize);
 // Lets live frames come (at start, and back from marking).

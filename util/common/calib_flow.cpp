@@ -22,8 +22,8 @@ void appMouse(int button, int state, int x, int y)
 {
     switch (calibMouseAction(runningSession, button, state)) {
     case CALIB_ACT_GRAB:
-        calibGrabbedFrame(runningSession, calibCaptureGrab(), runningFlow->frame_rows);
-        calibCaptureStop();
+        calibGrabbedFrame(runningSession, calibCaptureGrab(), runningFlow->frame_rows,
+                          calibCaptureStop);
         break;
     case CALIB_ACT_FIT:
         calibCaptureEnd();
@@ -42,18 +42,17 @@ void appMouse(int button, int state, int x, int y)
         calibCloseBand(runningSession);
         break;
     case CALIB_ACT_KEEP:
-        calibKeepDots(runningSession);
-        calibCaptureStart();
+        calibKeepDots(runningSession, calibCaptureStart);
         break;
     case CALIB_ACT_DISCARD:
-        calibDiscardFrame(runningSession);
-        calibCaptureStart();
+        calibDiscardFrame(runningSession, calibCaptureStart);
         break;
-    case CALIB_ACT_NEXT_CHECK:
+    case CALIB_ACT_NEXT_CHECK: {
         if (!calibNextCheckView(runningSession, runningFlow->last_check_line)) break;
-        if (runningFlow->finish) runningFlow->finish();
+        const int status = runningFlow->finish ? runningFlow->finish() : 0;
         glutDestroyWindow(runningFlow->win_id);
-        exit(0);
+        exit(status);
+    }
     case CALIB_ACT_NONE:
         break;
     }

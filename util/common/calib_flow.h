@@ -17,7 +17,7 @@ typedef struct {
     int frame_rows;              // rows of a saved frame (ysize or more)
     MVCalibDistVariant variant;  // the distortion search's variant
     const char *last_check_line; // printed when the next check view is the last
-    void (*finish)(void);        // after the last check view (NULL: nothing more)
+    int (*finish)(void);         // after the last check view: the exit status (NULL: 0)
     void (*draw_frame)(const unsigned char *frame); // drawImage or drawImagePixels
     int win_id;                                     // the tool window
 } CalibFlow;
@@ -32,9 +32,9 @@ void calibFlowOpen(int argc, char **argv, size_t config_size, int threshold, Cal
 // and the flow's mouse, motion and display callbacks (display as both display
 // and idle callback), prints the help for live without frames, starts capture
 // and enters GLUT's main loop, which never returns. Mouse events act as
-// calibMouseAction says, with their capture steps; quitting, and leaving the
-// last check view (after finish), destroy the window and end the process with
-// code 0. The display shows a live frame (when none has come: a short sleep
+// calibMouseAction says, with their capture steps; quitting destroys the
+// window and ends the process with code 0, leaving the last check view does the
+// same after finish, with the code finish returns. The display shows a live frame (when none has come: a short sleep
 // and nothing drawn) or the session's view, then swaps the buffers.
 void calibFlowRun(CalibSession *s, const CalibFlow *flow, void (*key)(unsigned char, int, int));
 

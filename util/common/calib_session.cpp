@@ -60,7 +60,7 @@ void calibSessionInit(CalibSession *s, int xsize, int ysize, int threshold)
     s->xsize = xsize;
     s->ysize = ysize;
     s->clip_image = (unsigned char *)malloc((size_t)xsize * ysize * 4);
-    if (s->clip_image == nullptr) exit(0);
+    if (s->clip_image == nullptr) exit(1);
 }
 
 CalibAction calibMouseAction(const CalibSession *s, int button, int state)
@@ -85,15 +85,16 @@ CalibAction calibMouseAction(const CalibSession *s, int button, int state)
     return CALIB_ACT_NONE;
 }
 
-void calibGrabbedFrame(CalibSession *s, const unsigned char *frame, int rows)
+void calibGrabbedFrame(CalibSession *s, const unsigned char *frame, int rows, CalibCaptureStep hold)
 {
     MVCalibImageSet *set = &s->image_set;
     const int k = set->frame_num;
     set->frame[k] = (unsigned char *)malloc((size_t)s->xsize * rows * 4);
-    if (set->frame[k] == nullptr) exit(0);
+    if (set->frame[k] == nullptr) exit(1);
     memcpy(set->frame[k], frame, (size_t)s->xsize * s->ysize * 4);
+    if (hold) hold();
     set->grid_point[k] = (MVCalibPoint *)malloc(dotTotal(s) * sizeof(MVCalibPoint));
-    if (set->grid_point[k] == nullptr) exit(0);
+    if (set->grid_point[k] == nullptr) exit(1);
 
     set->frame_num++;
     s->status = CALIB_MARKING;
@@ -132,18 +133,19 @@ void calibCloseBand(CalibSession *s)
     if (s->dot_num == dotTotal(s)) printHelp(CALIB_HELP_ALL_MARKED, set, s->check_index);
 }
 
-void calibKeepDots(CalibSession *s)
+void calibKeepDots(CalibSession *s, CalibCaptureStep resume)
 {
     MVCalibImageSet *set = &s->image_set;
     s->status = CALIB_LIVE;
     s->dot_num = 0;
+    if (resume) resume();
     calibPrintDots(set, set->frame_num - 1);
     printHelp(set->frame_num < MV_CALIB_MAX_FRAMES ? CALIB_HELP_LIVE_WITH_FRAMES
                                                    : CALIB_HELP_STORE_FULL,
               set, s->check_index);
 }
 
-void calibDiscardFrame(CalibSession *s)
+void calibDiscardFrame(CalibSession *s, CalibCaptureStep resume)
 {
     MVCalibImageSet *set = &s->image_set;
     set->frame_num--;
@@ -153,6 +155,7 @@ void calibDiscardFrame(CalibSession *s)
     set->frame[set->frame_num] = nullptr;
     s->status = CALIB_LIVE;
     s->dot_num = 0;
+    if (resume) resume();
     printHelp(set->frame_num == 0 ? CALIB_HELP_LIVE_NO_FRAMES : CALIB_HELP_LIVE_WITH_FRAMES, set,
               s->check_index);
 }

@@ -46,17 +46,22 @@ typedef enum {
 } CalibAction;
 
 // A live session of the 6 x 4 grid without frames at the start threshold;
-// allocates the band picture (ends the process, code 0, when it cannot).
+// allocates the band picture (ends the process, code 1, when it cannot).
 void calibSessionInit(CalibSession *s, int xsize, int ysize, int threshold);
 
 // The action of a GLUT mouse event (button 0 left, 2 right; state 0 pressed,
 // 1 released).
 CalibAction calibMouseAction(const CalibSession *s, int button, int state);
 
+// The capture steps of a session (calib_capture.h) come at fixed points of
+// its transitions, before what the transition prints; NULL skips them.
+typedef void (*CalibCaptureStep)(void);
+
 // Keeps a copy of the frame's xsize * ysize pixels in a new saved frame of
-// `rows` rows (at least ysize) and starts marking it. Ends the process (code 0)
-// when memory runs out.
-void calibGrabbedFrame(CalibSession *s, const unsigned char *frame, int rows);
+// `rows` rows (at least ysize), calls hold (live frames held once the copy is
+// made) and starts marking it. Ends the process (code 1) when memory runs out.
+void calibGrabbedFrame(CalibSession *s, const unsigned char *frame, int rows,
+                       CalibCaptureStep hold);
 
 // The rubber band: opened at a press, moved by the pointer (only while
 // marking with a band open), closed into the next dot at the release. Corners
@@ -65,9 +70,10 @@ void calibOpenBand(CalibSession *s, int x, int y);
 void calibMoveBand(CalibSession *s, int x, int y);
 void calibCloseBand(CalibSession *s);
 
-// Back to live with the marked frame listed, or without it.
-void calibKeepDots(CalibSession *s);
-void calibDiscardFrame(CalibSession *s);
+// Back to live with the marked frame listed, or without it; resume is called
+// once the state is live, before the listing and the help.
+void calibKeepDots(CalibSession *s, CalibCaptureStep resume);
+void calibDiscardFrame(CalibSession *s, CalibCaptureStep resume);
 
 // After the distortion search has filled dist_factor: prints the factors and
 // starts checking at the first frame.

@@ -185,7 +185,7 @@ void drawCheckLines(const MVCalibPoint *points, int grid_cols, int grid_rows,
     const int n = grid_cols > grid_rows ? grid_cols : grid_rows;
     double *xs = (double *)malloc(n * sizeof(double));
     double *ys = (double *)malloc(n * sizeof(double));
-    if (xs == nullptr || ys == nullptr) exit(0);
+    if (xs == nullptr || ys == nullptr) exit(1);
 
     for (int j = 0; j < grid_rows; j++) {
         for (int i = 0; i < grid_cols; i++) {
@@ -234,13 +234,13 @@ void fitAndDrawLine(const double *xs, const double *ys, int count, const double 
     MVMatrix *evec = mvMatrixAlloc(2, 2);
     MVVec *ev = mvVecAlloc(2);
     MVVec *mean = mvVecAlloc(2);
-    if (input == nullptr || evec == nullptr || ev == nullptr || mean == nullptr) exit(0);
+    if (input == nullptr || evec == nullptr || ev == nullptr || mean == nullptr) exit(1);
 
     for (int i = 0; i < count; i++) {
         mvParamObserv2Ideal(dist_factor, xs[i], ys[i], &input->values[i * 2],
                             &input->values[i * 2 + 1]);
     }
-    if (mvMatrixPCA(input, evec, ev, mean) < 0) exit(0);
+    if (mvMatrixPCA(input, evec, ev, mean) < 0) exit(1);
     const double a = evec->values[1];
     const double b = -evec->values[0];
     const double c = -(a * mean->values[0] + b * mean->values[1]);

@@ -59,7 +59,7 @@ void drawDotCross(double x, double y);
 // The check view of one frame's dots (grid_cols x grid_rows, row by row): the
 // straight line fitted to the undistorted dots of every row, column and
 // diagonal of three dots or more, bent back through the distortion, in the
-// current colour. Ends the process (code 0) when memory runs out or a fit fails.
+// current colour. Ends the process (code 1) when memory runs out or a fit fails.
 void drawCheckLines(const MVCalibPoint *points, int grid_cols, int grid_rows,
                     const double dist_factor[4]);
 // One of those curves: the line through the undistorted points xs, ys along

@@ -47,7 +47,7 @@ typedef enum {
 // Searches the distortion centre and radial factor of the set's frames
 // (frame_num >= 1, grid of at least 3 x 3) and fills dist_factor with
 // {x0, y0, f, s}. Prints 43 progress lines, then the four lines of the scale.
-// Ends the process (code 0) when a grid line has fewer than two dots.
+// Ends the process (code 1) when a grid line has fewer than two dots.
 void calibDistSearch(const MVCalibImageSet *set, int xsize, int ysize, double dist_factor[4],
                      MVCalibDistVariant variant);
 
@@ -65,7 +65,7 @@ double calibDistError(const MVCalibImageSet *set, const double factor[4]);
 double calibDistErrorSum(const MVCalibImageSet *set, const double factor[4]);
 
 // Sum of squared distances of the n undistorted points (x[i], y[i]) from
-// their principal-axis line. Ends the process (code 0) for n below 2.
+// their principal-axis line. Ends the process (code 1) for n below 2.
 double calibLineResidual(const double x[], const double y[], int n, const double factor[4]);
 
 // The scale s of factor (taken with its own s) that keeps the image's edge

@@ -38,7 +38,7 @@ void calibCaptureOpen(int argc, char **argv, size_t config_size, int *xsize, int
     *ysize = frameGrabber.GetHeight();
     // The grabber reports nothing itself: a device that did not open leaves
     // the size at 0 x 0, and there is no window to open for it.
-    if (*xsize <= 0 || *ysize <= 0) std::exit(0);
+    if (*xsize <= 0 || *ysize <= 0) std::exit(1);
 }
 
 void calibCaptureStart(void)

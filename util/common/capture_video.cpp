@@ -34,10 +34,10 @@ void calibCaptureOpen(int argc, char **argv, size_t config_size, int *xsize, int
         std::printf("The command line is too long for the video configuration "
                     "(at most %d characters).\n",
                     (int)config_size - 1);
-        std::exit(0);
+        std::exit(1);
     }
-    if (mvVideoOpen(config.data()) < 0) std::exit(0);
-    if (mvVideoInqSize(xsize, ysize) < 0) std::exit(0);
+    if (mvVideoOpen(config.data()) < 0) std::exit(1);
+    if (mvVideoInqSize(xsize, ysize) < 0) std::exit(1);
 }
 
 void calibCaptureStart(void)

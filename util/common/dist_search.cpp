@@ -113,7 +113,7 @@ void freeWork(LineWork &w)
 }
 
 // Rows, columns, then diagonals and anti-diagonals of at least three dots.
-// Ends the process (code 0) when the scratch cannot be made.
+// Ends the process (code 1) when the scratch cannot be made.
 void makeWork(const MVCalibImageSet *set, LineWork &w)
 {
     const int cols = set->grid_cols, rows = set->grid_rows;

@@ -44,5 +44,5 @@ void calibExit()
 {
     static std::mutex once;
     once.lock(); // never released: the process ends
-    std::exit(0);
+    std::exit(1);
 }

@@ -11,7 +11,7 @@
 // thread alone when no thread can be started.
 void calibParallelFor(int count, const std::function<void(int)> &task);
 
-// Ends the process with exit code 0 and no message, from the calling thread
+// Ends the process with exit code 1 and no message, from the calling thread
 // or a worker: the first caller exits, any other waits for the end.
 [[noreturn]] void calibExit();
 

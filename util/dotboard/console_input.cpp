@@ -84,7 +84,7 @@ int readFileName(char *name, size_t size)
     if (r == kTooLong) {
         std::printf("\nThe file name is longer than %d characters: no file written.\n",
                     (int)size - 1);
-        return -1;
+        return -2;
     }
     return 0;
 }

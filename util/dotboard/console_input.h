@@ -14,8 +14,8 @@ int readBoardSpacing(const char *prompt, double *length);
 // the input has ended) and discards the rest of the line.
 void readThreshold(int *value);
 
-// Reads one word of at most size - 1 characters into name. Returns 0, or -1
-// at the end of input or, after a message, for a longer word.
+// Reads one word of at most size - 1 characters into name. Returns 0, -1 at
+// the end of input, or -2 after a message for a longer word.
 int readFileName(char *name, size_t size);
 
 #endif

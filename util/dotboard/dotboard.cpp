@@ -21,8 +21,8 @@ static double camera_mat[3][4];
 
 static void appInit(int argc, char **argv);
 static void appKey(unsigned char key, int x, int y);
-static void fitCameraMatrix(void);
-static void saveCameraParam(void);
+static int fitCameraMatrix(void);
+static int saveCameraParam(void);
 
 int main(int argc, char **argv)
 {
@@ -35,7 +35,7 @@ static void appInit(int argc, char **argv)
     double length = 0.0;
     if (readBoardSpacing("Input the length between each markers: ", &length) < 0) exit(0);
     MVCalibPoint *grid_world = (MVCalibPoint *)malloc(grid_cols * grid_rows * sizeof(MVCalibPoint));
-    if (grid_world == nullptr) exit(0);
+    if (grid_world == nullptr) exit(1);
     for (int j = 0; j < grid_rows; j++) {
         for (int i = 0; i < grid_cols; i++) {
             grid_world[j * grid_cols + i].x = i * length;
@@ -68,19 +68,23 @@ static void appKey(unsigned char key, int x, int y)
 }
 
 // Past the last check view: with two frames or more, the camera matrix and
-// its file; a single frame gets neither.
-static void fitCameraMatrix(void)
+// its file; a single frame gets neither. Returns the exit status: 1 when the
+// file was to be written and is not, 0 else.
+static int fitCameraMatrix(void)
 {
-    if (session.image_set.frame_num < 2) return;
+    if (session.image_set.frame_num < 2) return 0;
     if (calibCameraMatrix(&session.image_set, session.dist_factor, session.xsize, session.ysize,
                           camera_mat) < 0) {
         printf("Calibration failed.\n");
-        exit(0);
+        exit(1);
     }
-    saveCameraParam();
+    return saveCameraParam();
 }
 
-static void saveCameraParam(void)
+// A file that cannot be written is said, not passed over in silence: the
+// calibration's whole result would otherwise be lost without a word. The end
+// of input at the prompt is the user's choice and no failure.
+static int saveCameraParam(void)
 {
     MVParam param;
     param.xsize = session.xsize;
@@ -91,6 +95,12 @@ static void saveCameraParam(void)
 
     char name[256];
     printf("Fielname: ");
-    if (readFileName(name, sizeof name) < 0) return;
-    if (mvParamSave(name, 1, &param) < 0) printf("Camera parameter save error !!\n");
+    const int read = readFileName(name, sizeof name);
+    if (read == -1) return 0;
+    if (read < 0) return 1;
+    if (mvParamSave(name, 1, &param) < 0) {
+        printf("Camera parameter save error !!\n");
+        return 1;
+    }
+    return 0;
 }

@@ -61,10 +61,10 @@ static void appInit(void)
     if (sscanf(name1, "%255s", name2) != 1) cparam_name = defaultCparamName;
     if (loadCameraFile(cparam_name, &wparam) < 0) {
         printf("Parameter load error !!\n");
-        exit(0);
+        exit(1);
     }
 
-    if (openVideo(videoConfig, &xsize, &ysize) < 0) exit(0);
+    if (openVideo(videoConfig, &xsize, &ysize) < 0) exit(1);
     frame_copy = (unsigned char *)malloc((size_t)xsize * ysize * 4);
     if (frame_copy == nullptr) {
         printf("malloc error!!\n");
@@ -96,7 +96,7 @@ static void appIdle(void)
 
     if (mvDetectMarker(frame_copy, threshold, &marker_info, &marker_num) < 0) {
         appCleanup();
-        exit(0);
+        exit(1);
     }
     // Strictly larger only: of equal squares the first one found is offered.
     target_marker = nullptr;

@@ -17,7 +17,7 @@ void computeCameraMatrix(LineBoardState *lb)
     double(*screen)[2] = (double(*)[2])malloc(sizeof(double[2]) * num);
     if (world == nullptr || screen == nullptr) {
         printf("malloc error!!\n");
-        exit(0);
+        exit(1);
     }
 
     int point_num = 0;
@@ -36,7 +36,7 @@ void computeCameraMatrix(LineBoardState *lb)
     printf("point_num = %d\n", point_num);
     if (mvParamGet(world, screen, point_num, lb->param.mat) < 0) {
         printf("ddd error!!\n");
-        exit(0);
+        exit(1);
     }
     free(world);
     free(screen);
@@ -51,7 +51,7 @@ void intersectLines(const MVLineRecord *line_a, const MVLineRecord *line_b, doub
     double det = aa * bb - ba * ab;
     if (det == 0.0) {
         printf("???\n");
-        exit(0);
+        exit(1);
     }
     point[0] = (ca * bb - ba * cb) / det;
     point[1] = (aa * cb - ca * ab) / det;

@@ -43,20 +43,20 @@ void setupLineGrid(int *line_num, int *iter_num, int line_dir[],
     // Counts below one would index outside the tables.
     if (hno < 1 || vno < 1) {
         printf("too few lines!!\n");
-        exit(0);
+        exit(1);
     }
     if ((long long)hno + vno > MV_LINE_MAX) {
         printf("too many lines!!\n");
-        exit(0);
+        exit(1);
     }
     askCount("Number of iteration (%d): ", iter_num);
     if (*iter_num < 1) {
         printf("too few iteration!!\n");
-        exit(0);
+        exit(1);
     }
     if (*iter_num > MV_LINE_MAX_ITER) {
         printf("too many iteration!!\n");
-        exit(0);
+        exit(1);
     }
     askDistance("Distance among lines (%f): ", &dist1);
     askDistance("Distance to move (%f): ", &dist2);

@@ -10,8 +10,9 @@
 //
 // Keys act on the line as it stands, not as it was last drawn: keys typed
 // faster than the window redraws are neither lost nor applied to an old line.
-// Enter while the line crosses no image border stores nothing; the line stays
-// current, to be moved back into the picture.
+// Enter stores nothing while the line crosses no image border, nor while it
+// crosses one border only (the view then prints "???" at each redraw): the
+// line stays current, to be moved back across the picture.
 #include "console_lines.h"
 #include "lineboard_state.h"
 
@@ -72,8 +73,8 @@ static void appInit(void)
 
     setupLineGrid(&board.line_num, &board.iter_num, board.line_dir, board.inter_coord);
 
-    if (mvVideoOpen(videoConfig) < 0) exit(0);
-    if (mvVideoInqSize(&board.xsize, &board.ysize) < 0) exit(0);
+    if (mvVideoOpen(videoConfig) < 0) exit(1);
+    if (mvVideoInqSize(&board.xsize, &board.ysize) < 0) exit(1);
     printf("Image size (x,y) = (%d,%d)\n", board.xsize, board.ysize);
 
     // GLUT wants its initialisation before the first window; the command
@@ -106,7 +107,7 @@ static void appInit(void)
     board.frame_copy = (unsigned char *)malloc((size_t)board.xsize * board.ysize * 4);
     if (board.frame_copy == nullptr) {
         printf("malloc error!!\n");
-        exit(0);
+        exit(1);
     }
 }
 
@@ -193,8 +194,9 @@ static void finishCalibration(LineBoardState *lb)
     printf("Input filename: ");
     fflush(stdout);
     if (scanf("%255s", name) != 1) exit(0);
-    mvParamSave(name, 1, &iparam);
-    exit(0);
+    // Nothing is said of a file that cannot be written, but the end is a
+    // failure all the same.
+    exit(mvParamSave(name, 1, &iparam) < 0 ? 1 : 0);
 }
 
 static void appSpecialKey(int key, int x, int y)

@@ -160,7 +160,7 @@ void ProgramTest::expectRefusal(const MissingFile &c)
     WindowWatch windows(x_);
     ASSERT_TRUE(windows.ok());
     Program &prog = start(c.program);
-    EXPECT_EQ(0, prog.wait(30.0));
+    EXPECT_EQ(1, prog.wait(30.0));
     std::string out = prog.output();
     size_t msg = out.find(c.message);
     ASSERT_NE(std::string::npos, msg) << out;

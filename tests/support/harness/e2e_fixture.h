@@ -38,7 +38,7 @@
 namespace mvtest {
 
 // A program started without one of its Data/ files: it prints `message` and
-// ends with 0 without opening a window; with camera_printed, the camera's
+// ends with 1 without opening a window; with camera_printed, the camera's
 // description is printed before the message, else not at all.
 struct MissingFile {
     const char *program;
