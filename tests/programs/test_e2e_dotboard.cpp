@@ -207,7 +207,7 @@ TEST_F(Dotboard, TheSameViewThreeTimesFailsTheCalibration)
     ASSERT_TRUE(x().click(8, 8, 3));
     ASSERT_TRUE(prog.waitForOutput(helpChecking(3), 120.0)) << prog.output();
     ASSERT_TRUE(x().xdotool(clickWords(1, 8, 8) + clickWords(1, 8, 8) + clickWords(1, 8, 8)));
-    EXPECT_GE(prog.wait(300.0), 0) << "still running\n" << prog.output();
+    EXPECT_EQ(1, prog.wait(300.0)) << prog.output();
     const std::string out = prog.output();
     expectInOrder(out, {helpChecking(3), "-- loop:-50 --\n", "-- loop:50 --\n",
                         "Calibration failed.\n"});
