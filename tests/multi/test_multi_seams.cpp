@@ -235,7 +235,7 @@ int openFiles()
     return n;
 }
 
-class Seams : public ::testing::Test {
+class ScriptedCore : public ::testing::Test {
 protected:
     void SetUp() override
     {
@@ -309,7 +309,7 @@ protected:
 // error of at most 2.0 (a failed fit none), and the joint fit's points: four
 // per serving marker in configuration order, object corner k with detected
 // vertex (4 - dir + k) mod 4.
-TEST_F(Seams, TheMarkersThatServeAndTheirPointsInConfigurationOrder)
+TEST_F(ScriptedCore, TheMarkersThatServeAndTheirPointsInConfigurationOrder)
 {
     // The records hold markers 3, 0, 5, 1, 4, 2 in this order.
     const std::vector<int> order = {3, 0, 5, 1, 4, 2};
@@ -382,7 +382,7 @@ TEST_F(Seams, TheMarkersThatServeAndTheirPointsInConfigurationOrder)
 // The seed of the joint fit without a previous pose: the first visible
 // marker, replaced only by a strictly larger detected area; its object pose is
 // its own fit times its inv_trans, and the joint fit starts from that rotation.
-TEST_F(Seams, TheSeedIsTheLargestVisibleMarkerTheEarlierOnEqualAreas)
+TEST_F(ScriptedCore, TheSeedIsTheLargestVisibleMarkerTheEarlierOnEqualAreas)
 {
     const struct Case {
         const char *what;
@@ -423,7 +423,7 @@ TEST_F(Seams, TheSeedIsTheLargestVisibleMarkerTheEarlierOnEqualAreas)
 // rotation while an error is 10.0 or more, the previous pose accepted below
 // 20.0, the seed's fit taken only when strictly better, and prev_valid 1
 // below 10.0 (or after an accepted previous-pose fit).
-TEST_F(Seams, JointFitsAreRetriedAcceptedAndChosenAtTheirLimits)
+TEST_F(ScriptedCore, JointFitsAreRetriedAcceptedAndChosenAtTheirLimits)
 {
     const std::string singles(kBoardMarkers, 'S'), relabel(kBoardMarkers, 'R');
     const struct Case {
@@ -522,7 +522,7 @@ TEST_F(Seams, JointFitsAreRetriedAcceptedAndChosenAtTheirLimits)
 
 // The relabel step runs first, predicting every configured marker in array
 // order from the previous pose, and only when there is one.
-TEST_F(Seams, TheRelabelStepPredictsEveryMarkerFromThePreviousPoseFirst)
+TEST_F(ScriptedCore, TheRelabelStepPredictsEveryMarkerFromThePreviousPoseFirst)
 {
     std::vector<MVMarkerInfo> rec = records({5, 4, 3, 2, 1, 0});
     std::memcpy(config->trans, truth, sizeof truth);
@@ -538,7 +538,7 @@ TEST_F(Seams, TheRelabelStepPredictsEveryMarkerFromThePreviousPoseFirst)
 
 // The reader: per marker in file order its pattern, then the inverse of its
 // pose as read; activation, deactivation and release in array order.
-TEST_F(Seams, TheReaderLoadsAndInvertsInFileOrderAndSwitchesSlotsInArrayOrder)
+TEST_F(ScriptedCore, TheReaderLoadsAndInvertsInFileOrderAndSwitchesSlotsInArrayOrder)
 {
     mvtest::TempDir dir;
     const std::string path = dir.File("three.dat");
@@ -597,7 +597,7 @@ TEST_F(Seams, TheReaderLoadsAndInvertsInFileOrderAndSwitchesSlotsInArrayOrder)
 // with every pattern of the file freed and the file closed; the marker array,
 // the estimate's point lists and the relabel step's predictions end the
 // process with code 1 after "malloc error!!".
-TEST_F(Seams, AllocationFailures)
+TEST_F(ScriptedCore, AllocationFailures)
 {
     mvtest::TempDir dir;
     const std::string path = dir.File("board.dat");
