@@ -1,9 +1,12 @@
 #!/usr/bin/env bash
-# Installs the build into a temporary prefix and builds two user programs
-# outside the tree against that copy only: a C99 one with pkg-config (linked
-# shared and static) and a C++ one with find_package(MarkerVision). Each runs on
-# the shipped frame of the vemo marker (default video frame 0: the marker 450
-# units straight ahead) and must print its pose.
+# Installs the build into a temporary prefix and builds user programs outside
+# the tree against that copy only: a C99 one with pkg-config (linked shared
+# and static) and a C++ one with find_package(MarkerVision). Each runs on the
+# shipped frame of the vemo marker (default video frame 0: the marker 450
+# units straight ahead) and must print its pose. A C99 client of the
+# multi-marker library names that library's module alone to pkg-config, which
+# must bring the core library it stands on (shared and static), and must read
+# the shipped board.
 # usage: test_install.sh <build dir> <folder of the client sources> [<compiler flags>]
 set -euo pipefail
 build="$1" clients="$2" flags="${3:-}"
@@ -14,7 +17,7 @@ cmake --install "$build" --prefix "$prefix" >/dev/null
 
 # The clients see copies of their sources and nothing of the trees.
 mkdir -p "$work/c" "$work/cmake"
-cp "$clients/client.c" "$work/c/"
+cp "$clients/client.c" "$clients/multi_client.c" "$work/c/"
 cp "$clients/cmake_client/CMakeLists.txt" "$clients/cmake_client/client.cpp" "$work/cmake/"
 libdir="$(dirname "$(find "$prefix" -name mv32.pc)")/.."
 export PKG_CONFIG_PATH="$libdir/pkgconfig"
@@ -27,6 +30,12 @@ cc -std=c99 -Wall -Wextra -pedantic -Werror $flags client.c -o client_shared \
 # shellcheck disable=SC2046,SC2086
 cc -std=c99 -Wall -Wextra -pedantic -Werror $flags client.c -o client_static \
   $(pkg-config --static --cflags --libs mvvideo32-static mv32-static)
+# shellcheck disable=SC2046,SC2086
+cc -std=c99 -Wall -Wextra -pedantic -Werror $flags multi_client.c -o multi_shared \
+  $(pkg-config --cflags --libs mvmulti32)
+# shellcheck disable=SC2046,SC2086
+cc -std=c99 -Wall -Wextra -pedantic -Werror $flags multi_client.c -o multi_static \
+  $(pkg-config --static --cflags --libs mvmulti32-static)
 cmake -S "$work/cmake" -B "$work/cmake/build" -DCMAKE_PREFIX_PATH="$prefix" \
   -DCMAKE_CXX_FLAGS="$flags" >/dev/null
 cmake --build "$work/cmake/build" >/dev/null
@@ -34,9 +43,11 @@ cmake --build "$work/cmake/build" >/dev/null
 status=0
 fail() { echo "FAIL: $*"; status=1; }
 
-if readelf -d client_static | grep -q 'NEEDED.*libMV'; then
-  fail "the static client needs a shared MarkerVision library"
-fi
+for static in client_static multi_static; do
+  if readelf -d "$static" | grep -q 'NEEDED.*libMV'; then
+    fail "$static needs a shared MarkerVision library"
+  fi
+done
 readelf -d client_shared | grep -q 'NEEDED.*libMVvideo32[d]*\.so\.0' ||
   fail "the shared client does not link libMVvideo32.so.0"
 
@@ -65,4 +76,23 @@ if echo "$ldd_out" | grep 'libMV' | grep -qv "$prefix"; then
 fi
 check_pose client_shared "$(LD_LIBRARY_PATH="$libdir" "$work/c/client_shared" 2>&1)"
 check_pose cmake_client "$("$work/cmake/build/client" 2>&1)"
+
+# The shipped board: six markers in slots 0 to 5, corner 0 of each on the
+# board, and no estimate without detections.
+board_want="markers 6
+slot 0 corner -120.0 75.0 0.0
+slot 1 corner -30.0 75.0 0.0
+slot 2 corner 60.0 75.0 0.0
+slot 3 corner -120.0 -15.0 0.0
+slot 4 corner -30.0 -15.0 0.0
+slot 5 corner 60.0 -15.0 0.0
+estimate -1.0"
+check_board() {
+  local name="$1" out="$2"
+  echo "$name:"
+  echo "$out"
+  [ "$out" = "$board_want" ] || fail "$name: not the shipped board"
+}
+check_board multi_static "$("$work/c/multi_static" 2>&1)"
+check_board multi_shared "$(LD_LIBRARY_PATH="$libdir" "$work/c/multi_shared" 2>&1)"
 exit $status

@@ -240,9 +240,29 @@ TEST_F(MultiConfig, LongLinesAreReadInPiecesWithoutOverrun)
     mvMultiFreeConfig(c);
     config_ = nullptr;
 
+    // A line of exactly 255 characters is read whole; its newline comes as
+    // an empty line, which is skipped.
+    c = read("1\n" + kPatt + "\n" + std::string(253, ' ') + "80\n0 0\n1 0 0 0\n0 1 0 0\n0 0 1 0\n");
+    ASSERT_NE(c, nullptr);
+    EXPECT_DOUBLE_EQ(c->marker[0].width, 80.0);
+    mvMultiFreeConfig(c);
+    config_ = nullptr;
+
     // A name of 600 characters is cut at 255 (no such file) and fails the read.
     EXPECT_EQ(read("1\n" + std::string(600, 'x') + "\n" + rest), nullptr);
     EXPECT_EQ(loadedSlots(), 0);
+}
+
+TEST_F(MultiConfig, ASuccessfulReadLeavesNoFileOpen)
+{
+    for (const std::string &text : {"2\n" + block(kPatt) + block(kPatt2), std::string("0\n")}) {
+        const std::string path = write(text);
+        const int files = openFiles();
+        MVMultiConfig *c = mvMultiReadConfigFile(path.c_str());
+        ASSERT_NE(c, nullptr) << text;
+        EXPECT_EQ(openFiles(), files) << "the file was left open after reading " << text;
+        mvMultiFreeConfig(c);
+    }
 }
 
 TEST_F(MultiConfig, NextLineSkipsCommentsAndEmptyLinesButNotBlankLines)
