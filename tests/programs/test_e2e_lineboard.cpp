@@ -337,7 +337,9 @@ TEST_F(Lineboard, FitsTheCameraThatTheBoardWasSeenThrough)
     std::string out = prog.output();
     EXPECT_NE(std::string::npos, out.find("Image size (x,y) = (640,480)\n")) << out;
     EXPECT_NE(std::string::npos, out.find("point_num = 315\n")) << out;
+    // The fit, the intrinsic record, then the prompt.
     EXPECT_LT(out.find("point_num = 315\n"), out.find("SIZE = 640, 480\n")) << out;
+    EXPECT_LT(out.find("SIZE = 640, 480\n"), out.find("Input filename: ")) << out;
     prog.write("camera_lines.dat\n");
     ASSERT_EQ(0, prog.wait(30.0)) << prog.output() << prog.errorOutput();
 
