@@ -36,30 +36,34 @@ std::vector<FitInput> fit_inputs;
 
 } // namespace
 
+// Exported: the linker points the references of the shared libraries linked
+// in (GLUT, GLU) at the wrappers too.
+#define MV_WRAPPER __attribute__((visibility("default")))
+
 extern "C" {
-void __wrap_glColor3f(GLfloat r, GLfloat g, GLfloat b)
+MV_WRAPPER void __wrap_glColor3f(GLfloat r, GLfloat g, GLfloat b)
 {
     gl_calls.push_back({'c', {r, g, b}});
 }
-void __wrap_glLineWidth(GLfloat w)
+MV_WRAPPER void __wrap_glLineWidth(GLfloat w)
 {
     gl_calls.push_back({'w', {w, 0, 0}});
 }
-void __wrap_glBegin(GLenum mode)
+MV_WRAPPER void __wrap_glBegin(GLenum mode)
 {
     gl_calls.push_back({'b', {static_cast<float>(mode), 0, 0}});
 }
-void __wrap_glEnd(void)
+MV_WRAPPER void __wrap_glEnd(void)
 {
     gl_calls.push_back({'e', {0, 0, 0}});
 }
-void __wrap_glVertex2f(GLfloat x, GLfloat y)
+MV_WRAPPER void __wrap_glVertex2f(GLfloat x, GLfloat y)
 {
     gl_calls.push_back({'v', {x, y, 0}});
 }
 
 int __real_mvParamGet(double global[][3], double screen[][2], int num, double mat[3][4]);
-int __wrap_mvParamGet(double global[][3], double screen[][2], int num, double mat[3][4])
+MV_WRAPPER int __wrap_mvParamGet(double global[][3], double screen[][2], int num, double mat[3][4])
 {
     FitInput in;
     for (int i = 0; i < num; i++) {
