@@ -318,7 +318,12 @@ TEST_F(Detection, SavedPatternIdentifiesItsMarker)
     MVMarkerInfo *info = nullptr;
     int num = 0;
     ASSERT_EQ(0, mvDetectMarkerLite(f.data(), kThresh, &info, &num));
+    // Over an older file, which is replaced.
     std::string path = temp_file("saved.patt");
+    {
+        std::ofstream old(path);
+        old << std::string(5000, '7') << "\n";
+    }
     ASSERT_EQ(0, mvSavePatt(f.data(), &info[0], path.c_str()));
 
     std::ifstream in(path);

@@ -14,7 +14,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <cmath>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -92,6 +94,15 @@ void drawFlatMarker(Frame &frame, int x0, int y0, const Picture &picture, int sc
         }
 }
 
+// A marker drawn the same way with a plain white inside and a border of the
+// given colour, straight on the frame without a light surround.
+void drawPlainMarker(Frame &frame, int x0, int y0, Color border, int scale)
+{
+    fillRect(frame, x0, y0, x0 + 32 * scale - 1, y0 + 32 * scale - 1, border);
+    fillRect(frame, x0 + 8 * scale, y0 + 8 * scale, x0 + 24 * scale - 1, y0 + 24 * scale - 1,
+             kWhite);
+}
+
 Frame markerFrame(const Picture &picture, const double trans[3][4])
 {
     Frame frame = makeFrame(640, 480, kDesk);
@@ -108,13 +119,14 @@ std::string readText(const std::string &path)
     return ss.str();
 }
 
+// The outline's colours exactly: pure green and pure red.
 bool isGreen(const unsigned char *p)
 {
-    return p[1] > 200 && p[0] < 80 && p[2] < 80;
+    return p[0] == 0 && p[1] == 255 && p[2] == 0;
 }
 bool isRed(const unsigned char *p)
 {
-    return p[0] > 200 && p[1] < 80 && p[2] < 80;
+    return p[0] == 255 && p[1] == 0 && p[2] == 0;
 }
 
 int countPixels(const Screenshot &shot, const std::function<bool(const unsigned char *)> &want)
@@ -129,14 +141,15 @@ int countPixels(const Screenshot &shot, const std::function<bool(const unsigned 
 // The corners (observed, as on the screen) of the marker glyphgrab offers in
 // the frame: the largest square the detection finds, the first of equals.
 // Detection runs here as in the program, through the shipped camera.
-bool offeredCorners(const Frame &frame, Point2 corners[4], int *index = nullptr)
+bool offeredCorners(const Frame &frame, Point2 corners[4], int *index = nullptr,
+                    int threshold = 100)
 {
     CoreStateGuard guard;
     MVParam cam = sampleCamera();
     mvInitCparam(&cam);
     MVMarkerInfo *info;
     int num;
-    if (mvDetectMarker(frame.data(), 100, &info, &num) < 0) return false;
+    if (mvDetectMarker(frame.data(), threshold, &info, &num) < 0) return false;
     int best = -1;
     for (int i = 0; i < num; i++)
         if (info[i].area > (best < 0 ? 0 : info[best].area)) best = i;
@@ -160,6 +173,27 @@ bool outlineShown(const Screenshot &shot, const Point2 c[4])
         }
     }
     return true;
+}
+
+// The outline's width: pixels of the edge's colour across the middle of each
+// edge, counted along a column for a flat edge and along a row for a steep one.
+std::vector<int> edgeWidths(const Screenshot &shot, const Point2 c[4])
+{
+    std::vector<int> widths;
+    for (int e = 0; e < 4; e++) {
+        const Point2 a = c[e], b = c[(e + 1) % 4];
+        auto want = (e == 0 || e == 3) ? isGreen : isRed;
+        const int mx = static_cast<int>(std::lround((a.x + b.x) / 2));
+        const int my = static_cast<int>(std::lround((a.y + b.y) / 2));
+        const bool flat = std::fabs(b.x - a.x) >= std::fabs(b.y - a.y);
+        int n = 0;
+        for (int d = -6; d <= 6; d++) {
+            const int x = flat ? mx : mx + d, y = flat ? my + d : my;
+            if (x >= 0 && y >= 0 && x < shot.width && y < shot.height && want(shot.at(x, y))) n++;
+        }
+        widths.push_back(n);
+    }
+    return widths;
 }
 
 // Occurrences of `text` in `out`.
@@ -248,7 +282,9 @@ TEST_F(Glyphgrab, OutlinedMarkerSavedAndIdentifiedInEveryTurn)
     ASSERT_EQ(0, prog.wait(30.0)) << prog.output() << prog.errorOutput();
     std::string out = prog.output();
     EXPECT_EQ(0u, out.find("Enter camera parameter filename(Data/camera_para.dat): ")) << out;
+    // The frame size, then the camera rescaled to it.
     EXPECT_NE(std::string::npos, out.find("Image size (x,y) = (640,480)\n")) << out;
+    EXPECT_LT(out.find("Image size (x,y) = (640,480)\n"), out.find("SIZE = 640, 480\n")) << out;
     EXPECT_NE(std::string::npos, out.find("Enter filename:   Saved\n")) << out;
 
     // The saved pattern identifies the marker, turned to each side and
@@ -318,15 +354,36 @@ TEST_F(Glyphgrab, FrameWithoutMarkersShowsNoOutlineAndAClickAsksNothing)
     EXPECT_EQ(std::string::npos, prog.output().find(kNamePrompt)) << prog.output();
 }
 
-TEST_F(Glyphgrab, OfTwoEqualLargestMarkersTheFirstIsSaved)
-{
-    Frame frame = makeFrame(640, 480, kDesk);
-    drawFlatMarker(frame, 60, 150, treePicture(), 5);
-    drawFlatMarker(frame, 400, 150, hookPicture(), 5);
+struct Layout {
+    const char *name;
+    struct Placed {
+        int x0, y0, scale;
+        bool tree; // else the hook
+    } markers[2];
+};
 
-    // What the detection of this frame finds first, and the pattern files of
-    // both markers as the pattern writer makes them.
-    const std::string first = workdir() + "/first.patt", second = workdir() + "/second.patt";
+void PrintTo(const Layout &c, std::ostream *os)
+{
+    *os << c.name;
+}
+
+class GlyphgrabOffer : public Glyphgrab, public ::testing::WithParamInterface<Layout> {};
+
+// The largest marker is outlined, 2 pixels wide, and saved, wherever it lies
+// in the detection's array; of equal ones, the first.
+TEST_P(GlyphgrabOffer, LargestMarkerOutlinedAndSaved)
+{
+    const Layout &c = GetParam();
+    Frame frame = makeFrame(640, 480, kDesk);
+    for (const Layout::Placed &m : c.markers)
+        drawFlatMarker(frame, m.x0, m.y0, m.tree ? treePicture() : hookPicture(), m.scale);
+
+    // What the detection of this frame finds, and the pattern files of both
+    // markers as the pattern writer makes them.
+    Point2 corners[4];
+    int offered = -1;
+    ASSERT_TRUE(offeredCorners(frame, corners, &offered));
+    std::string files[2];
     {
         CoreStateGuard guard;
         MVParam cam = sampleCamera();
@@ -335,59 +392,119 @@ TEST_F(Glyphgrab, OfTwoEqualLargestMarkersTheFirstIsSaved)
         int num;
         ASSERT_EQ(0, mvDetectMarker(frame.data(), 100, &info, &num));
         ASSERT_EQ(2, num);
-        ASSERT_EQ(info[0].area, info[1].area);
-        ASSERT_EQ(0, mvSavePatt(frame.data(), &info[0], first.c_str()));
-        ASSERT_EQ(0, mvSavePatt(frame.data(), &info[1], second.c_str()));
+        // The case's layout: equal markers, or the larger one second.
+        if (c.markers[0].scale == c.markers[1].scale) {
+            ASSERT_EQ(info[0].area, info[1].area);
+            ASSERT_EQ(0, offered);
+        } else {
+            ASSERT_LT(info[0].area, info[1].area);
+            ASSERT_EQ(1, offered);
+        }
+        for (int i = 0; i < 2; i++) {
+            files[i] = workdir() + "/marker" + std::to_string(i) + ".patt";
+            ASSERT_EQ(0, mvSavePatt(frame.data(), &info[i], files[i].c_str()));
+        }
     }
-    ASSERT_NE(readText(first), readText(second));
-    Point2 corners[4];
-    int offered = -1;
-    ASSERT_TRUE(offeredCorners(frame, corners, &offered));
-    ASSERT_EQ(0, offered);
+    ASSERT_NE(readText(files[0]), readText(files[1]));
 
     Program &prog = startOn(frame);
     ASSERT_TRUE(waitForWindow());
-    EXPECT_TRUE(waitForOutline(corners));
-    answerClick(prog, 1, kNamePrompt, "two.patt\n");
+    Screenshot shot;
+    EXPECT_TRUE(waitForScreen(shot, [&](const Screenshot &s) { return outlineShown(s, corners); }));
+    EXPECT_EQ(std::vector<int>({2, 2, 2, 2}), edgeWidths(shot, corners));
+    answerClick(prog, 1, kNamePrompt, "offered.patt\n");
     ASSERT_TRUE(x().key("Escape"));
     ASSERT_EQ(0, prog.wait(30.0)) << prog.errorOutput();
-    EXPECT_EQ(readText(first), readText(workdir() + "/two.patt"));
+    EXPECT_EQ(readText(files[offered]), readText(workdir() + "/offered.patt"));
 }
 
-// 't' and the middle button ask for the threshold; an answer that is not a
-// number keeps it, one outside 0 to 255 is used as typed; other keys and
-// button releases do nothing.
-TEST_F(Glyphgrab, ThresholdPromptsFromTheKeyAndTheMiddleButton)
+INSTANTIATE_TEST_SUITE_P(
+    Layouts, GlyphgrabOffer,
+    ::testing::Values(Layout{"TwoEqual", {{60, 150, 5, true}, {400, 150, 5, false}}},
+                      Layout{"LargerOneSecond", {{80, 60, 4, true}, {300, 200, 7, false}}}),
+    [](const ::testing::TestParamInfo<Layout> &info) { return std::string(info.param.name); });
+
+struct ThresholdStep {
+    bool by_key;        // 't', else the middle button
+    const char *answer; // typed at the prompt
+    bool outlined;      // the marker found at the threshold that follows
+};
+
+struct ThresholdCase {
+    const char *name;
+    Color border, desk;
+    std::vector<ThresholdStep> steps;
+};
+
+void PrintTo(const ThresholdCase &c, std::ostream *os)
 {
-    double pose[3][4];
-    facingPose(10.0, 15.0, -20.0, 0.0, 0.0, 360.0, pose);
-    Frame frame = markerFrame(treePicture(), pose);
+    *os << c.name;
+}
+
+class GlyphgrabThreshold : public Glyphgrab, public ::testing::WithParamInterface<ThresholdCase> {};
+
+// 't' and the middle button ask for the threshold, which starts at 100; an
+// answer that is not a number keeps it, the rest of an answer's line is
+// dropped, one outside 0 to 255 is used as typed; other keys do nothing, nor
+// does the release of a button (each click asks once). A marker whose border is dark at exactly one
+// threshold shows which one the frames are detected at.
+TEST_P(GlyphgrabThreshold, PromptsFromTheKeyAndTheMiddleButton)
+{
+    const ThresholdCase &c = GetParam();
+    Frame frame = makeFrame(640, 480, c.desk);
+    drawPlainMarker(frame, 200, 100, c.border, 7);
+    Frame stamped = frame;
+    stampFrameCode(stamped, 1);
     Point2 corners[4];
-    ASSERT_TRUE(offeredCorners(frame, corners));
+    ASSERT_TRUE(offeredCorners(stamped, corners));
 
     Program &prog = startOnNumbered(frame);
     ASSERT_TRUE(waitForWindow());
     auto plain = [](const Screenshot &s) {
         return countPixels(s, isGreen) == 0 && countPixels(s, isRed) == 0;
     };
-    Screenshot shot;
-    ASSERT_TRUE(waitForOutline(corners));
+    ASSERT_TRUE(waitForOutline(corners)) << "no outline at the first threshold";
     ASSERT_TRUE(x().keys({"x", "space", "Return"}));
-    ASSERT_TRUE(x().mouseRelease(320, 240, 1));
-    ASSERT_TRUE(x().mouseRelease(320, 240, 3));
-    answerKey(prog, "t", kThresholdPrompt, "-1\n"); // nothing is dark enough
-    EXPECT_TRUE(waitForScreen(shot, plain, 20.0));
-    answerClick(prog, 2, kThresholdPrompt, "abc 5\n"); // kept at -1
-    // The screen was plain before the answer too: a frame drawn after it.
-    ASSERT_TRUE(waitForFreshFrame(shot));
-    EXPECT_TRUE(waitForScreen(shot, plain, 20.0));
-    answerKey(prog, "t", kThresholdPrompt, "100\n");
-    EXPECT_TRUE(waitForOutline(corners));
-    EXPECT_TRUE(prog.running());
+    for (const ThresholdStep &step : c.steps) {
+        SCOPED_TRACE(step.answer);
+        // What the detection makes of the frame at that value.
+        Point2 at[4];
+        const int value = std::atoi(step.answer);
+        if (std::isdigit(static_cast<unsigned char>(step.answer[0])) || step.answer[0] == '-')
+            ASSERT_EQ(step.outlined, offeredCorners(stamped, at, nullptr, value));
+        if (step.by_key) answerKey(prog, "t", kThresholdPrompt, step.answer);
+        else answerClick(prog, 2, kThresholdPrompt, step.answer);
+        Screenshot shot;
+        ASSERT_TRUE(waitForFreshFrame(shot));
+        if (step.outlined) EXPECT_TRUE(outlineShown(shot, corners));
+        else EXPECT_TRUE(plain(shot));
+    }
     ASSERT_TRUE(x().click(320, 240, 3));
     ASSERT_EQ(0, prog.wait(30.0)) << prog.errorOutput();
-    EXPECT_EQ(3u, count(prog.output(), kThresholdPrompt + std::string("\n"))) << prog.output();
+    EXPECT_EQ(c.steps.size(), count(prog.output(), kThresholdPrompt + std::string("\n")))
+        << prog.output();
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Answers, GlyphgrabThreshold,
+    ::testing::Values(
+        // Border and desk one step apart: the border is dark from 100 on, the
+        // desk from 101 on, when the marker is lost in it.
+        ThresholdCase{"AtOneHundredOnly",
+                      gray(100),
+                      gray(101),
+                      {{true, "99 100\n", false},
+                       {false, "abc 5\n", false},
+                       {true, "101\n", false},
+                       {false, "100\n", true}}},
+        // A black border is dark at 0 but not below.
+        ThresholdCase{"BelowTheRange",
+                      kBlack,
+                      kDesk,
+                      {{true, "-1\n", false}, {false, "0\n", true}, {true, "x\n", true}}}),
+    [](const ::testing::TestParamInfo<ThresholdCase> &info) {
+        return std::string(info.param.name);
+    });
 
 // The name prompt: an empty answer saves nothing and prints nothing more; a
 // file that cannot be written gives "ERROR!!" and the program goes on, as it
@@ -413,7 +530,6 @@ TEST_F(Glyphgrab, FileNameAnswers)
     // A frame drawn after the answer: the end of input did not end it.
     Screenshot shot;
     ASSERT_TRUE(waitForFreshFrame(shot));
-    EXPECT_TRUE(prog.running());
     ASSERT_TRUE(x().key("Escape"));
     ASSERT_EQ(0, prog.wait(30.0)) << prog.errorOutput();
     std::string out = prog.output();

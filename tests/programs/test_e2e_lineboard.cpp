@@ -337,7 +337,9 @@ TEST_F(Lineboard, FitsTheCameraThatTheBoardWasSeenThrough)
     std::string out = prog.output();
     EXPECT_NE(std::string::npos, out.find("Image size (x,y) = (640,480)\n")) << out;
     EXPECT_NE(std::string::npos, out.find("point_num = 315\n")) << out;
+    // The fit, the intrinsic record, then the prompt.
     EXPECT_LT(out.find("point_num = 315\n"), out.find("SIZE = 640, 480\n")) << out;
+    EXPECT_LT(out.find("SIZE = 640, 480\n"), out.find("Input filename: ")) << out;
     prog.write("camera_lines.dat\n");
     ASSERT_EQ(0, prog.wait(30.0)) << prog.output() << prog.errorOutput();
 
@@ -359,9 +361,10 @@ TEST_F(Lineboard, FitsTheCameraThatTheBoardWasSeenThrough)
 }
 
 // A small grid, two positions: keys before the first click do nothing (a
-// position's worth of Enter and Escape among them), Escape skips a line and
-// takes its crossings out of the fit, Enter on a line pushed out of the image
-// stores nothing; answers that are not numbers leave a distortion factor at 0.
+// position's worth of Enter and Escape among them), nor does a left press
+// while lines are fitted; Escape skips a line and takes its crossings out of
+// the fit, Enter on a line pushed out of the image stores nothing; answers
+// that are not numbers leave a distortion factor at 0.
 TEST_F(Lineboard, SkippedLinesAndLinesOutsideTheImage)
 {
     const LineGrid grid = boardLook(2, 3);
@@ -376,10 +379,12 @@ TEST_F(Lineboard, SkippedLinesAndLinesOutsideTheImage)
     std::vector<std::vector<std::string>> keys = fitPosition(0, step, grid);
     ASSERT_TRUE(x().keys(storeLines(keys, 0, keys.size() - 1)));
 
-    // Position 1 without its second horizontal line.
+    // Position 1 without its second horizontal line; a left press on the way
+    // starts nothing afresh.
     freezePosition(1, step, grid);
     keys = fitPosition(1, step, grid);
     ASSERT_TRUE(x().keys(storeLines(keys, 0, 0)));
+    ASSERT_TRUE(x().click(320, 240));
     ASSERT_TRUE(x().keys({"Escape"}));
     ASSERT_TRUE(x().keys(storeLines(keys, 2, keys.size() - 2)));
     // The last line 700 pixels to the right, beyond the image: Enter keeps it
@@ -395,11 +400,10 @@ TEST_F(Lineboard, SkippedLinesAndLinesOutsideTheImage)
     EXPECT_TRUE(waitForScreen(shot, [&](const Screenshot &s) { return !line_shown(s); }))
         << "the line never left the image";
     // Nothing shows the Enter while the line is outside; once it is back in
-    // the image, the Enter before has been handled and the line is still the
-    // current one.
+    // the image (on a screen from a program that has not ended), the Enter
+    // before has been handled and the line is still the current one.
     ASSERT_TRUE(x().keys(back));
     EXPECT_TRUE(waitForScreen(shot, line_shown)) << "the line did not come back";
-    EXPECT_TRUE(prog.running());
     ASSERT_TRUE(x().keys(storeLines(keys, keys.size() - 1, keys.size() - 1)));
 
     ASSERT_EQ(0, prog.wait(30.0)) << prog.output() << prog.errorOutput();
@@ -445,17 +449,30 @@ TEST_F(Lineboard, RightPressWhileFittingQuitsWithoutAFile)
     EXPECT_FALSE(fs::exists(workdir() + "/never.dat"));
 }
 
-// The largest grid and number of positions pass; the live view then quits on
-// a right press, without a file.
+// The largest grid and number of positions pass, the prompts showing their
+// defaults; the window of the frame's size at (100, 100); the live view then
+// quits on a right press, without a file.
 TEST_F(Lineboard, TwentySixLinesAndTenPositionsPass)
 {
     showFrame(boardFrame(0, 100.0, boardLook()));
     Program &prog = startWith(std::string(kDistortionAnswers) + "13\n13\n10\n\n\nnever.dat\n");
     ASSERT_TRUE(waitForWindow());
+    EXPECT_EQ(0, x().run("xdotool search --name '^Camera calibration$' getwindowgeometry | "
+                         "tr -s ' \\n' ' ' | grep -q 'Position: 100,100 .* Geometry: 640x480'"))
+        << "no window \"Camera calibration\" of 640 x 480 at (100, 100)";
     ASSERT_TRUE(x().click(320, 240, 3));
     ASSERT_EQ(0, prog.wait(30.0)) << prog.output() << prog.errorOutput();
     std::string out = prog.output();
-    EXPECT_NE(std::string::npos, out.find("Distance to move (100.000000): ")) << out;
+    EXPECT_EQ(0u, out.find("Input center coordinates: X = "
+                           "                        : Y = "
+                           "Input distotion retio: F = "
+                           "Input Size Adjustment factor: S = "
+                           "Number of horizontal lines (7): "
+                           "Number of vertical lines (9): "
+                           "Number of iteration (5): "
+                           "Distance among lines (40.000000): "
+                           "Distance to move (100.000000): "))
+        << out;
     EXPECT_NE(std::string::npos, out.find("Image size (x,y) = (640,480)\n")) << out;
     EXPECT_FALSE(fs::exists(workdir() + "/never.dat"));
 }
