@@ -267,12 +267,16 @@ TEST_F(BirdsEye, MissingPatternEndsAfterTheWindowOpened)
 {
     copyData({"patt.vemo"});
     addFrame(cameraFrame(true, 1));
+    // Counted as it is created: the window is gone again when the program ends.
+    WindowWatch windows(x());
+    ASSERT_TRUE(windows.ok());
     Program &prog = start("birdseye");
     EXPECT_EQ(0, prog.wait(30.0));
     const std::string out = prog.output();
     const size_t msg = out.find("Target pattern load error!!\n");
     ASSERT_NE(std::string::npos, msg) << out;
     EXPECT_LT(out.find("*** Camera Parameter ***"), msg);
+    EXPECT_EQ(1, windows.created()) << "the window is opened before the pattern is loaded";
 }
 
 TEST_F(BirdsEye, MissingCameraFileOpensNoWindow)

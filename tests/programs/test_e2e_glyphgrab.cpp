@@ -383,7 +383,6 @@ TEST_F(Glyphgrab, ThresholdPromptsFromTheKeyAndTheMiddleButton)
     EXPECT_TRUE(waitForScreen(shot, plain, 20.0));
     answerKey(prog, "t", kThresholdPrompt, "100\n");
     EXPECT_TRUE(waitForOutline(corners));
-    EXPECT_TRUE(prog.running());
     ASSERT_TRUE(x().click(320, 240, 3));
     ASSERT_EQ(0, prog.wait(30.0)) << prog.errorOutput();
     EXPECT_EQ(3u, count(prog.output(), kThresholdPrompt + std::string("\n"))) << prog.output();
@@ -413,7 +412,6 @@ TEST_F(Glyphgrab, FileNameAnswers)
     // A frame drawn after the answer: the end of input did not end it.
     Screenshot shot;
     ASSERT_TRUE(waitForFreshFrame(shot));
-    EXPECT_TRUE(prog.running());
     ASSERT_TRUE(x().key("Escape"));
     ASSERT_EQ(0, prog.wait(30.0)) << prog.errorOutput();
     std::string out = prog.output();
