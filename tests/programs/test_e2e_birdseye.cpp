@@ -13,7 +13,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <ostream>
 #include <string>
+#include <vector>
 
 using namespace mvtest;
 
@@ -154,6 +156,21 @@ TEST_F(BirdsEye, MouseTurnsMovesAndSwapsTheOutsideView)
     ASSERT_EQ(720, s.height);
     expectModelInSubWindow(s, 0.0, -45.0, 500.0);
     EXPECT_EQ(1, reportLines(s));
+    // The camera's view: the x axis red, the y axis green, the z axis blue
+    // (in shadow, dark), each a cone 100 long from the marker's centre.
+    double target[3][4];
+    cameraPose(target);
+    const double axes[3][3] = {{40.0, 0.0, 0.0}, {0.0, 40.0, 0.0}, {0.0, 0.0, 40.0}};
+    for (int k = 0; k < 3; k++) {
+        const Point2 p =
+            projectIdeal(sampleCamera().mat, target, axes[k][0], axes[k][1], axes[k][2]);
+        EXPECT_TRUE(pixelNear(s, p.x, p.y, 2,
+                              [k](const unsigned char *q) {
+                                  return q[k] > 40 && q[k] > q[(k + 1) % 3] + 30 &&
+                                         q[k] > q[(k + 2) % 3] + 30;
+                              }))
+            << "axis " << k << " at " << p.x << ", " << p.y;
+    }
     // The debug view is off: sub-window (2, 1) stays black.
     EXPECT_EQ(0, findPixels(s, kSubWidth, kSubTop, 640, 720, isLit).count);
 
@@ -201,6 +218,81 @@ TEST_F(BirdsEye, MouseTurnsMovesAndSwapsTheOutsideView)
     ASSERT_GT(out.size(), last.size());
     EXPECT_EQ(last, out.substr(out.size() - last.size())) << out;
 }
+
+// Drags that take the viewpoint past its limits, then back: the elevation
+// stops at -90 and at 0, the distance at 10, and the drag after the stop
+// starts from there.
+struct Drag {
+    int button; // 1 left (turn), 3 right (distance)
+    int dx, dy; // pixels right and down
+};
+struct DragCase {
+    const char *name;
+    std::vector<Drag> drags;
+    double a, e, r;             // the viewpoint after them
+    double a_off, e_off, r_off; // where a limit one off would leave it
+};
+
+void PrintTo(const DragCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
+
+class ViewLimits : public BirdsEye, public ::testing::WithParamInterface<DragCase> {};
+
+TEST_P(ViewLimits, StopTheViewpointAndTheNextDragStartsThere)
+{
+    const DragCase &c = GetParam();
+    // The two places are far enough apart to tell.
+    const Point2 want = expectedBody(c.a, c.e, c.r), off = expectedBody(c.a_off, c.e_off, c.r_off);
+    ASSERT_GT(std::hypot(want.x - off.x, want.y - off.y), 28.0);
+    copyData();
+    addFrames(true);
+    Program &prog = start("birdseye");
+    ASSERT_TRUE(waitForWindow());
+    settle();
+    for (const Drag &d : c.drags) {
+        const int x0 = d.dx > 0 ? 100 : 500, y0 = d.dy > 0 ? 100 : 600;
+        ASSERT_TRUE(x().mousePress(x0, y0, d.button));
+        ASSERT_TRUE(x().mouseRelease(x0 + d.dx, y0 + d.dy, d.button));
+    }
+    // At full size in the main area.
+    ASSERT_TRUE(x().key("c"));
+    const Screenshot s = settle(true);
+    const PixelBlob main = findPixels(s, 0, 0, 640, kSubTop, isMagenta);
+    ASSERT_GT(main.count, 100) << "no camera model, want it at " << want.x << ", " << want.y;
+    EXPECT_NEAR(want.x, main.cx, 14.0);
+    EXPECT_NEAR(want.y, main.cy, 14.0);
+    ASSERT_TRUE(x().key("Escape"));
+    EXPECT_EQ(0, prog.wait(20.0)) << prog.errorOutput();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Drags, ViewLimits,
+    ::testing::Values(
+        // -45 - 100 stops at -90, then 90 up: -45 (-35 from a stop at -80).
+        DragCase{"elevation_below_minus_90",
+                 {{1, 0, 200}, {1, 0, -90}},
+                 0.0,
+                 -45.0,
+                 500.0,
+                 0.0,
+                 -35.0,
+                 500.0},
+        // -45 + 100 stops at 0, then 70 down: -35 (-25 from a stop at 10).
+        DragCase{
+            "elevation_above_0", {{1, 0, -200}, {1, 0, 70}}, 0.0, -35.0, 500.0, 0.0, -25.0, 500.0},
+        // Seen from the side (azimuth 90), 500 x 0 stops at 10, then x 5, x 5
+        // and x 3: 750 (1125 from a stop at 15).
+        DragCase{"distance_below_10",
+                 {{1, 180, 0}, {3, 0, -100}, {3, 0, 400}, {3, 0, 400}, {3, 0, 200}},
+                 90.0,
+                 -45.0,
+                 750.0,
+                 90.0,
+                 -45.0,
+                 1125.0}),
+    [](const ::testing::TestParamInfo<DragCase> &info) { return std::string(info.param.name); });
 
 TEST_F(BirdsEye, NoMarkerNoOutsideViewAndNoReport)
 {
