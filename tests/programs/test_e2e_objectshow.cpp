@@ -360,6 +360,20 @@ TEST_F(Objectshow, RatePrintedEveryThirtyFramesAndUnknownTypesEveryFrameTheyAreF
     EXPECT_EQ(0, unswapped_rates) << "rate lines not followed by their frame's swap";
 }
 
+// Frames from the n-th key of the trace to the next rate line of the count
+// (past the key's own lines), -1 when that line has not come yet.
+int framesToCountRate(const std::vector<TraceEvent> &trace, int n)
+{
+    int keys = 0, frames = -1;
+    for (const TraceEvent &e : trace) {
+        if (e.kind == TraceEvent::Key && keys++ == n) frames = 0;
+        else if (frames < 0) continue;
+        else if (e.kind == TraceEvent::Frame) frames++;
+        else if (frames > 0 && isRateLine(e.text)) return frames;
+    }
+    return -1;
+}
+
 // Each mode key sets the count back to 0: the next rate line comes 30 frames
 // after the key, whenever in the count it was typed.
 TEST_F(Objectshow, ModeKeysRestartTheCountOfThirtyFrames)
@@ -369,45 +383,20 @@ TEST_F(Objectshow, ModeKeysRestartTheCountOfThirtyFrames)
     writeObjects("objects", "1\ncube\nData/patt.vemo\n80.0\n");
     Program &prog = startShowing({"-o", "objects"});
     const char *keys[] = {"p", "z", "x", "c", "m", "d", "d", "t"};
-    auto rates = [](const std::string &out) {
-        int n = 0;
-        for (const TraceEvent &e : readTrace(out)) n += isRateLine(e.text);
-        return n;
-    };
-    for (const char *key : keys) {
-        // Some frames into a count, between two of its rate lines.
-        const std::string out = prog.output();
-        const int frames = countTrace(readTrace(out), TraceEvent::Frame);
-        ASSERT_TRUE(waitForFrames(prog, frames + 7)) << key;
-        const int before = rates(prog.output());
-        ASSERT_TRUE(x().key(key));
-        if (std::string(key) == "t") { ASSERT_TRUE(prog.write("100\n")); }
-        // The key's own rate line (all but 'p' print one), then the next count's.
-        const int want = before + (std::string(key) == "p" ? 1 : 2);
-        ASSERT_TRUE(
-            prog.waitForOutputWhere([&](const std::string &o) { return rates(o) >= want; }, 60.0))
-            << key;
+    for (int k = 0; k < int(std::size(keys)); k++) {
+        // Some frames into a count.
+        const int frames = countTrace(readTrace(prog.output()), TraceEvent::Frame);
+        ASSERT_TRUE(waitForFrames(prog, frames + 7)) << keys[k];
+        ASSERT_TRUE(x().key(keys[k]));
+        if (std::string(keys[k]) == "t") { ASSERT_TRUE(prog.write("100\n")); }
+        ASSERT_TRUE(prog.waitForOutputWhere(
+            [k](const std::string &o) { return framesToCountRate(readTrace(o), k) >= 0; }, 60.0))
+            << keys[k];
     }
     EXPECT_EQ(0, quit(prog)) << prog.errorOutput();
-
-    // Frames from each key to the next rate line that the count printed.
-    std::vector<TraceEvent> trace = readTrace(prog.output());
-    size_t k = 0;
-    for (size_t i = 0; i < trace.size() && k < std::size(keys); i++) {
-        if (trace[i].kind != TraceEvent::Key || trace[i].key != keys[k][0]) continue;
-        int frames = 0;
-        bool answered = false; // past the key's own lines
-        for (size_t j = i + 1; j < trace.size(); j++) {
-            if (trace[j].kind == TraceEvent::Frame) {
-                answered = true;
-                frames++;
-            }
-            if (answered && isRateLine(trace[j].text)) break;
-        }
-        EXPECT_EQ(30, frames) << "after '" << keys[k] << "'";
-        k++;
-    }
-    EXPECT_EQ(std::size(keys), k);
+    const std::vector<TraceEvent> trace = readTrace(prog.output());
+    for (int k = 0; k < int(std::size(keys)); k++)
+        EXPECT_EQ(30, framesToCountRate(trace, k)) << "after '" << keys[k] << "'";
 }
 
 struct QuietRun {

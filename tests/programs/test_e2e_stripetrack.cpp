@@ -283,39 +283,37 @@ TEST_F(Stripetrack, TheRateLineComesEveryHundredFrames)
     for (size_t i = 1; i < calls_before.size(); i++) EXPECT_EQ(100, calls_before[i]) << i;
 }
 
+// Calls of the frame callback from the n-th key of the trace up to the one
+// that prints the next rate line, -1 when it has not come yet.
+int callsToRate(const std::vector<TraceEvent> &trace, int n)
+{
+    int keys = 0, calls = -1;
+    for (const TraceEvent &e : trace) {
+        if (e.kind == TraceEvent::Key && keys++ == n) calls = 0;
+        else if (calls < 0) continue;
+        else if (e.kind == TraceEvent::Idle) calls++;
+        else if (calls > 0 && isRateLine(e.text)) return calls;
+    }
+    return -1;
+}
+
 // 'd' and 'c' set the count back to 0, so the rate line comes at the 101st
-// call after them; the space bar leaves the count alone.
+// call after them.
 TEST_F(Stripetrack, DebugAndDrawingKeysRestartTheCountOfAHundredFrames)
 {
     Program &prog = startFrom(MV_BIN_DIR);
     ASSERT_TRUE(waitForWindow());
-    auto calls = [](const std::string &out) {
-        return countTrace(readTrace(out), TraceEvent::Idle);
-    };
     const char *keys[] = {"d", "c", "d", "c"};
-    for (const char *key : keys) {
-        const int before = calls(prog.output());
-        ASSERT_TRUE(typeKey(key)) << key;
-        ASSERT_TRUE(
-            prog.waitForOutputWhere([&](const std::string &o) { return calls(o) >= before + 140; },
-                                    60.0));
+    for (int k = 0; k < int(std::size(keys)); k++) {
+        ASSERT_TRUE(typeKey(keys[k])) << keys[k];
+        ASSERT_TRUE(prog.waitForOutputWhere(
+            [k](const std::string &o) { return callsToRate(readTrace(o), k) >= 0; }, 60.0));
     }
     ASSERT_TRUE(x().key("Escape"));
     EXPECT_EQ(0, prog.wait(20.0)) << prog.errorOutput();
-
-    std::vector<TraceEvent> trace = readTrace(prog.output());
-    size_t k = 0;
-    for (size_t i = 0; i < trace.size() && k < std::size(keys); i++) {
-        if (trace[i].kind != TraceEvent::Key || trace[i].key != keys[k][0]) continue;
-        int n = 0;
-        for (size_t j = i + 1; j < trace.size(); j++) {
-            if (trace[j].kind == TraceEvent::Idle) n++;
-            if (n > 0 && isRateLine(trace[j].text)) break;
-        }
-        EXPECT_EQ(101, n) << "after '" << keys[k] << "'";
-        k++;
-    }
-    EXPECT_EQ(std::size(keys), k);
+    const std::vector<TraceEvent> trace = readTrace(prog.output());
+    for (int k = 0; k < int(std::size(keys)); k++)
+        EXPECT_EQ(101, callsToRate(trace, k)) << "after '" << keys[k] << "'";
 }
 
 TEST_F(Stripetrack, ShowsItsOwnImageSizeWhateverTheCameraFileHolds)
