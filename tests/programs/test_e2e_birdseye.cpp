@@ -221,10 +221,11 @@ TEST_F(BirdsEye, MouseTurnsMovesAndSwapsTheOutsideView)
 
 // Drags that take the viewpoint past its limits, then back: the elevation
 // stops at -90 and at 0, the distance at 10, and the drag after the stop
-// starts from there.
+// starts from there; and the release of any button ends a drag.
 struct Drag {
-    int button; // 1 left (turn), 3 right (distance)
-    int dx, dy; // pixels right and down
+    int button;      // 1 left (turn), 3 right (distance)
+    int dx, dy;      // pixels right and down
+    char what = 'd'; // 'd' a drag; 'p' a press at (400, 300), 'r' a release dx, dy from there
 };
 struct DragCase {
     const char *name;
@@ -252,9 +253,15 @@ TEST_P(ViewLimits, StopTheViewpointAndTheNextDragStartsThere)
     ASSERT_TRUE(waitForWindow());
     settle();
     for (const Drag &d : c.drags) {
-        const int x0 = d.dx > 0 ? 100 : 500, y0 = d.dy > 0 ? 100 : 600;
-        ASSERT_TRUE(x().mousePress(x0, y0, d.button));
-        ASSERT_TRUE(x().mouseRelease(x0 + d.dx, y0 + d.dy, d.button));
+        if (d.what == 'p') {
+            ASSERT_TRUE(x().mousePress(400, 300, d.button));
+        } else if (d.what == 'r') {
+            ASSERT_TRUE(x().mouseRelease(400 + d.dx, 300 + d.dy, d.button));
+        } else {
+            const int x0 = d.dx > 0 ? 100 : 500, y0 = d.dy > 0 ? 100 : 600;
+            ASSERT_TRUE(x().mousePress(x0, y0, d.button));
+            ASSERT_TRUE(x().mouseRelease(x0 + d.dx, y0 + d.dy, d.button));
+        }
     }
     // At full size in the main area.
     ASSERT_TRUE(x().key("c"));
@@ -291,7 +298,17 @@ INSTANTIATE_TEST_SUITE_P(
                  750.0,
                  90.0,
                  -45.0,
-                 1125.0}),
+                 1125.0},
+        // Releasing the right button ends the drag while the left one is still
+        // held: moving 100 down then changes nothing (x 2 from a zoom going on).
+        DragCase{"release_ends_the_drag",
+                 {{1, 0, 0, 'p'}, {3, 0, 0, 'p'}, {3, 0, 0, 'r'}, {1, 0, 100, 'r'}},
+                 0.0,
+                 -45.0,
+                 500.0,
+                 0.0,
+                 -45.0,
+                 1000.0}),
     [](const ::testing::TestParamInfo<DragCase> &info) { return std::string(info.param.name); });
 
 TEST_F(BirdsEye, NoMarkerNoOutsideViewAndNoReport)
