@@ -149,6 +149,28 @@ INSTANTIATE_TEST_SUITE_P(
                 "fit 0 proc 1 draw 1 texmap 0 template 0 pca 0 debug 0"}),
     [](const ::testing::TestParamInfo<StartUp> &info) { return std::string(info.param.program); });
 
+// The pose of the frame's vemo marker as the core estimates it for a marker
+// of the given width centred on the given point, with the programs' camera
+// and modes; the programs' first frame, with an empty history, detects what
+// the detection without history does.
+bool corePose(const Frame &frame, double width, double cx, double cy, double pose[3][4])
+{
+    CoreStateGuard guard;
+    MVParam cam = sampleCamera();
+    if (mvInitCparam(&cam) < 0) return false;
+    const int slot = mvLoadPatt((std::string(MV_SOURCE_DIR) + "/bin/Data/patt.vemo").c_str());
+    if (slot < 0) return false;
+    MVMarkerInfo *info = nullptr;
+    int num = 0, k = -1;
+    if (mvDetectMarkerLite(frame.data(), 100, &info, &num) == 0)
+        for (int j = 0; j < num; j++)
+            if (info[j].id == slot && (k < 0 || info[j].cf > info[k].cf)) k = j;
+    double center[2] = {cx, cy};
+    const bool found = k >= 0 && mvGetTransMat(&info[k], center, width, pose) >= 0.0;
+    mvFreePatt(slot);
+    return found;
+}
+
 // ---- Threshold ----------------------------------------------------------
 
 // The vemo marker with a border of grey 100 on paper of grey 101: at the
@@ -189,14 +211,17 @@ TEST_P(Threshold, OfOneHundredFindsAMarkerWhoseBorderIsJustDarkEnough)
 {
     double trans[3][4];
     facingPose(-25.0, 10.0, 15.0, 10.0, -5.0, 400.0, trans);
-    addFrame(thresholdFrame(trans));
+    const Frame frame = thresholdFrame(trans);
+    double want[3][4];
+    ASSERT_TRUE(corePose(frame, 80.0, 0.0, 0.0, want));
+    addFrame(frame);
     Program &prog = startSample(GetParam());
     ASSERT_TRUE(waitForWindow());
     ASSERT_TRUE(waitForFrames(prog, 5)) << prog.output();
     EXPECT_EQ(0, quit(prog)) << prog.errorOutput();
     double pose[3][4];
     ASSERT_TRUE(firstEstimate(prog.output(), pose)) << "no marker found";
-    EXPECT_NEAR(trans[2][3], pose[2][3], 4.0);
+    EXPECT_NEAR(want[2][3], pose[2][3], 1e-6);
 }
 
 INSTANTIATE_TEST_SUITE_P(Samples, Threshold,
@@ -207,28 +232,6 @@ INSTANTIATE_TEST_SUITE_P(Samples, Threshold,
                          });
 
 // ---- Marker width and centre ---------------------------------------------
-
-// The pose of the frame's vemo marker as the core estimates it for a marker
-// of the given width centred on the given point, with the programs' camera
-// and modes; the programs' first frame, with an empty history, detects what
-// the detection without history does.
-bool corePose(const Frame &frame, double width, double cx, double cy, double pose[3][4])
-{
-    CoreStateGuard guard;
-    MVParam cam = sampleCamera();
-    if (mvInitCparam(&cam) < 0) return false;
-    const int slot = mvLoadPatt((std::string(MV_SOURCE_DIR) + "/bin/Data/patt.vemo").c_str());
-    if (slot < 0) return false;
-    MVMarkerInfo *info = nullptr;
-    int num = 0, k = -1;
-    if (mvDetectMarkerLite(frame.data(), 100, &info, &num) == 0)
-        for (int j = 0; j < num; j++)
-            if (info[j].id == slot && (k < 0 || info[j].cf > info[k].cf)) k = j;
-    double center[2] = {cx, cy};
-    const bool found = k >= 0 && mvGetTransMat(&info[k], center, width, pose) >= 0.0;
-    mvFreePatt(slot);
-    return found;
-}
 
 class MarkerPose : public Samples, public ::testing::WithParamInterface<const char *> {};
 
