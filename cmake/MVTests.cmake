@@ -65,7 +65,7 @@ function(mv_add_traced_program program)
   target_link_libraries(${name} PRIVATE ${libs} MVmulti32 MVgsub32 MVvideo32 MV32)
   set(wrapped mvVideoGetImage mvgMainLoop mvDetectMarker mvGetTransMat mvGetTransMatCont
     mvDetectMarkerLite mvLoadPatt mvMultiGetTransMat mvgInit mvgSwapBuffers mvgDispImage
-    mvgDispHalfImage mvgDrawSquare mvgDraw3dCamera glLineWidth glTranslatef glScalef glRotatef
+    mvgDispHalfImage mvgDrawSquare mvgDraw3dCamera glClear glLineWidth glTranslatef glScalef glRotatef
     glLightfv glMaterialfv glutSolidCube glutWireCube glutSolidSphere glutSolidCone
     glutSolidTorus)
   list(TRANSFORM wrapped PREPEND -Wl,--wrap=)

@@ -47,19 +47,10 @@ Frame cameraFrame(bool with_marker, int code)
     return frame;
 }
 
-// Where the centre of the camera model's body (40 units behind the camera's
-// centre, along its viewing axis) lands in an outside view of full size, seen
-// from azimuth a and elevation e (degrees) at distance r.
-Point2 expectedBody(double a, double e, double r)
+// Where a point given in marker coordinates lands in an outside view of full
+// size, seen from azimuth a and elevation e (degrees) at distance r.
+Point2 outsidePoint(double a, double e, double r, const double point[3])
 {
-    double target[3][4];
-    cameraPose(target);
-    double body[3];
-    for (int k = 0; k < 3; k++) {
-        const double centre = -(target[0][k] * target[0][3] + target[1][k] * target[1][3] +
-                                target[2][k] * target[2][3]);
-        body[k] = centre - 40.0 * target[2][k];
-    }
     // The viewpoint's axes (columns) and position in marker coordinates; the
     // view transform is its inverse.
     const double pi = 3.141592;
@@ -75,7 +66,22 @@ Point2 expectedBody(double a, double e, double r)
             view[j][3] -= axes[k][j] * pos[k];
         }
     }
-    return projectIdeal(sampleCamera().mat, view, body[0], body[1], body[2]);
+    return projectIdeal(sampleCamera().mat, view, point[0], point[1], point[2]);
+}
+
+// Where the centre of the camera model's body (40 units behind the camera's
+// centre, along its viewing axis) lands in an outside view of full size.
+Point2 expectedBody(double a, double e, double r)
+{
+    double target[3][4];
+    cameraPose(target);
+    double body[3];
+    for (int k = 0; k < 3; k++) {
+        const double centre = -(target[0][k] * target[0][3] + target[1][k] * target[1][3] +
+                                target[2][k] * target[2][3]);
+        body[k] = centre - 40.0 * target[2][k];
+    }
+    return outsidePoint(a, e, r, body);
 }
 
 // The camera model's magenta body, lit or in shadow.
@@ -198,6 +204,27 @@ TEST_F(BirdsEye, MouseTurnsMovesAndSwapsTheOutsideView)
     EXPECT_NEAR(want.y, main.cy, 14.0);
     EXPECT_EQ(0, findPixels(s, 0, kSubTop, kSubWidth, 720, isMagenta).count);
     EXPECT_GT(findPixels(s, 0, kSubTop, kSubWidth, 720, isBackground).count, 20000);
+    // The ground: squares of side 100 from -300 to 300, dark green where the
+    // sum of their indices (x / 100 + y / 100) is even, as at (-300, -300),
+    // grey (lit to white) where it is odd. Their centres in view, away from
+    // the marker.
+    int squares = 0;
+    for (int i = -3; i < 3; i++)
+        for (int j = -3; j < 3; j++) {
+            if (std::abs(2 * i + 1) < 3 && std::abs(2 * j + 1) < 3) continue;
+            const double centre[3] = {i * 100.0 + 50.0, j * 100.0 + 50.0, 0.0};
+            const Point2 p = outsidePoint(340.0, -35.0, 400.0, centre);
+            if (p.x < 10 || p.y < 10 || p.x > 630 || p.y > 400) continue;
+            const bool green = (i + j) % 2 == 0;
+            const unsigned char *q = s.at(int(p.x), int(p.y));
+            if (isMagenta(q)) continue; // behind the camera model
+            if (green) EXPECT_TRUE(q[1] > q[0] + 30 && q[1] > q[2] + 30) << i << " " << j;
+            else
+                EXPECT_TRUE(q[0] > 60 && std::abs(q[0] - q[1]) < 20 && std::abs(q[1] - q[2]) < 20)
+                    << i << " " << j;
+            squares++;
+        }
+    EXPECT_GE(squares, 6);
 
     // 'c' swaps back; 'o' gives the two-line report.
     ASSERT_TRUE(x().key("c"));

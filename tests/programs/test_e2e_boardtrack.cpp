@@ -429,6 +429,7 @@ Steps boardSteps(const BoardCall &c, int squares)
     if (c.err_line) s.push_back(c.err_line);
     if (c.cubes) {
         s.push_back("mvgDraw3dCamera 0 0");
+        s.push_back("glClear depth");
         for (int m = 0; m < kBoardMarkers; m++) {
             s.insert(s.end(), {"mvgDraw3dCamera 0 0", "glLightfv 0 position 100 -200 200 0",
                                "glLightfv 0 ambient 0.1 0.1 0.1 0.1",

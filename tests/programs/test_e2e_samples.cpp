@@ -110,7 +110,9 @@ TEST_P(StartUpCalls, OpenTheWindowAndLoadThePatternsInTheirOrderAndSetTheModes)
             modes = e.call.substr(6);
             break;
         }
-        if (!started) calls.push_back(e.call);
+        const bool window_or_pattern =
+            e.call.compare(0, 8, "mvgInit ") == 0 || e.call.compare(0, 11, "mvLoadPatt ") == 0;
+        if (!started && window_or_pattern) calls.push_back(e.call);
     }
     EXPECT_EQ(c.calls, calls);
     EXPECT_EQ(c.modes, modes);
@@ -436,7 +438,7 @@ const Steps kCubeLight = {"glLightfv 0 position 100 -200 200 0",
                           "glLightfv 0 diffuse 0.9 0.9 0.9 0.1"};
 const Steps kBlue = {"glMaterialfv front specular 0 0 1 1", "glMaterialfv front shininess 50",
                      "glMaterialfv front ambient 0 0 1 1"};
-const Steps kCube = Steps{"mvgDraw3dCamera 0 0"} + kCubeLight + kBlue +
+const Steps kCube = Steps{"mvgDraw3dCamera 0 0", "glClear depth"} + kCubeLight + kBlue +
                     Steps{"glTranslatef 0 0 25", "glutSolidCube 50"};
 // Objectshow's light and its red material.
 const Steps kObjectLight = {"mvgDraw3dCamera 0 0", "glLightfv 0 position 0 -200 0 0",
@@ -444,12 +446,12 @@ const Steps kObjectLight = {"mvgDraw3dCamera 0 0", "glLightfv 0 position 0 -200 
                             "glLightfv 0 diffuse 0.9 0.9 0.9 0.1"};
 const Steps kRed = {"glMaterialfv front specular 1 0 0 1", "glMaterialfv front shininess 25",
                     "glMaterialfv front ambient 1 0 0 1"};
-const Steps kFourShapes = Steps{"one-shot", "one-shot", "one-shot", "one-shot"} + kObjectLight +
-                          kBlue + Steps{"glTranslatef 0 0 25", "glutSolidCube 50"} + kObjectLight +
-                          kRed + Steps{"glTranslatef 0 0 10", "glutSolidTorus 10 40 24 24"} +
-                          kObjectLight + kRed +
-                          Steps{"glTranslatef 0 0 40", "glutSolidSphere 40 24 24"} + kObjectLight +
-                          kRed + Steps{"glutSolidCone 25 50 20 24", "mvgSwapBuffers"};
+const Steps kFourShapes =
+    Steps{"one-shot", "one-shot", "one-shot", "one-shot", "glClear depth"} + kObjectLight + kBlue +
+    Steps{"glTranslatef 0 0 25", "glutSolidCube 50"} + kObjectLight + kRed +
+    Steps{"glTranslatef 0 0 10", "glutSolidTorus 10 40 24 24"} + kObjectLight + kRed +
+    Steps{"glTranslatef 0 0 40", "glutSolidSphere 40 24 24"} + kObjectLight + kRed +
+    Steps{"glutSolidCone 25 50 20 24", "mvgSwapBuffers"};
 // Birdseye's views: the material once, the light in every view, the axes.
 const Steps kViewMaterial = {"glMaterialfv front ambient-and-diffuse 0.9 0.9 0 1",
                              "glMaterialfv front specular 0.5 0.5 0.5 1",
@@ -471,6 +473,8 @@ Steps birdseyeViews(int target, int outside)
            Steps{"mvgDraw3dCamera " + o + " " + o} + kViewLight + kAxes + kOutside;
 }
 const Steps kShown = {"frame", "mvgDispImage frame 0 0"};
+// Birdseye clears the window first.
+const Steps kCleared = {"frame", "glClear color depth", "mvgDispImage frame 0 0"};
 const Steps kRelation = {"print *", "print *", "print *", "print ", "print "};
 
 class FrameCallback : public Samples, public ::testing::WithParamInterface<Callback> {};
@@ -575,7 +579,7 @@ INSTANTIATE_TEST_SUITE_P(
                  {},
                  {},
                  "frame",
-                 kShown + Steps{"detect 2", "mvgDraw3dCamera 0 0", "one-shot"} +
+                 kShown + Steps{"detect 2", "mvgDraw3dCamera 0 0", "glClear depth", "one-shot"} +
                      Steps{"mvgDraw3dCamera 0 0"} + kCubeLight + kBlue +
                      Steps{"glTranslatef 0 0 40", "glutSolidSphere 40 24 24", "one-shot"} +
                      Steps{"mvgDraw3dCamera 0 0"} + kCubeLight + kBlue +
@@ -586,7 +590,7 @@ INSTANTIATE_TEST_SUITE_P(
                  {},
                  {},
                  "frame",
-                 kShown + Steps{"detect 1", "mvgDraw3dCamera 0 0", "one-shot"} +
+                 kShown + Steps{"detect 1", "mvgDraw3dCamera 0 0", "glClear depth", "one-shot"} +
                      Steps{"mvgDraw3dCamera 0 0"} + kCubeLight + kBlue +
                      Steps{"glutSolidCone 25 100 20 24", "mvgSwapBuffers"}},
         Callback{"pairpose_no_frame",
@@ -604,7 +608,7 @@ INSTANTIATE_TEST_SUITE_P(
                  {},
                  {},
                  "first",
-                 kShown + Steps{"detect 1", "one-shot", "mvgDraw3dCamera 0 0"} + kViewMaterial +
+                 kCleared + Steps{"detect 1", "one-shot", "mvgDraw3dCamera 0 0"} + kViewMaterial +
                      kViewLight + kAxes + Steps{"mvgDraw3dCamera 1 1"} + kViewLight + kAxes +
                      kOutside + Steps{"glTranslatef -0.95 -0.2 0", "mvgSwapBuffers"}},
         Callback{"birdseye_marker",
@@ -613,7 +617,7 @@ INSTANTIATE_TEST_SUITE_P(
                  {},
                  {},
                  "frame",
-                 kShown + Steps{"detect 1", "one-shot"} + birdseyeViews(0, 1) +
+                 kCleared + Steps{"detect 1", "one-shot"} + birdseyeViews(0, 1) +
                      Steps{"glTranslatef -0.95 -0.2 0", "mvgSwapBuffers"}},
         Callback{"birdseye_swapped",
                  "birdseye",
@@ -621,7 +625,8 @@ INSTANTIATE_TEST_SUITE_P(
                  {"c"},
                  {},
                  "frame",
-                 Steps{"frame", "mvgDispImage frame 1 1", "detect 1", "one-shot"} +
+                 Steps{"frame", "glClear color depth", "mvgDispImage frame 1 1", "detect 1",
+                       "one-shot"} +
                      birdseyeViews(1, 0) + Steps{"glTranslatef -0.95 -0.2 0", "mvgSwapBuffers"}},
         // The two-line report starts its second line lower down.
         Callback{"birdseye_quaternion",
@@ -630,7 +635,7 @@ INSTANTIATE_TEST_SUITE_P(
                  {"o"},
                  {},
                  "frame",
-                 kShown + Steps{"detect 1", "one-shot"} + birdseyeViews(0, 1) +
+                 kCleared + Steps{"detect 1", "one-shot"} + birdseyeViews(0, 1) +
                      Steps{"glTranslatef -0.95 -0.2 0", "glTranslatef 0 -0.07 0",
                            "mvgSwapBuffers"}},
         // The binarised image in sub-window (2, 1), no squares.
@@ -640,7 +645,7 @@ INSTANTIATE_TEST_SUITE_P(
                  {"d"},
                  {},
                  "frame",
-                 kShown + Steps{"detect 1", "mvgDispImage debug 2 1", "one-shot"} +
+                 kCleared + Steps{"detect 1", "mvgDispImage debug 2 1", "one-shot"} +
                      birdseyeViews(0, 1) + Steps{"glTranslatef -0.95 -0.2 0", "mvgSwapBuffers"}},
         Callback{"birdseye_marker_gone",
                  "birdseye",
@@ -648,7 +653,7 @@ INSTANTIATE_TEST_SUITE_P(
                  {},
                  {},
                  "detect 0",
-                 kShown + Steps{"detect 0", "mvgSwapBuffers"}},
+                 kCleared + Steps{"detect 0", "mvgSwapBuffers"}},
         Callback{"birdseye_no_frame",
                  "birdseye",
                  Scene::Orbit,
@@ -696,7 +701,7 @@ INSTANTIATE_TEST_SUITE_P(
                  {},
                  {},
                  "detect 0",
-                 kShown + Steps{"detect 0", "mvgSwapBuffers"}},
+                 kShown + Steps{"detect 0", "glClear depth", "mvgSwapBuffers"}},
         // Without a frame the callback waits for one.
         Callback{"objectshow_no_frame",
                  "objectshow",
@@ -704,7 +709,8 @@ INSTANTIATE_TEST_SUITE_P(
                  {},
                  {"MV_TRACE_NO_FRAME_EVERY=2"},
                  "no frame",
-                 Steps{"no frame"} + kShown + Steps{"detect 1", "one-shot"} + kObjectLight + kBlue +
+                 Steps{"no frame"} + kShown + Steps{"detect 1", "one-shot", "glClear depth"} +
+                     kObjectLight + kBlue +
                      Steps{"glTranslatef 0 0 25", "glutSolidCube 50", "mvgSwapBuffers"}},
         // Its own image in every frame, detected at each change only.
         Callback{"stripetrack",

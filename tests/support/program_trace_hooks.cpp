@@ -48,6 +48,7 @@ void __real_mvgDispImage(const unsigned char *image, int xwin, int ywin);
 void __real_mvgDispHalfImage(const unsigned char *image, int xwin, int ywin);
 void __real_mvgDrawSquare(double vertex[4][2], int xwin, int ywin);
 void __real_mvgDraw3dCamera(int xwin, int ywin);
+void __real_glClear(GLbitfield mask);
 void __real_glLineWidth(GLfloat width);
 void __real_glTranslatef(GLfloat x, GLfloat y, GLfloat z);
 void __real_glScalef(GLfloat x, GLfloat y, GLfloat z);
@@ -281,6 +282,14 @@ void __wrap_mvgDraw3dCamera(int xwin, int ywin)
 {
     std::printf("trace call mvgDraw3dCamera %d %d\n", xwin, ywin);
     __real_mvgDraw3dCamera(xwin, ywin);
+}
+
+void __wrap_glClear(GLbitfield mask)
+{
+    std::printf("trace call glClear%s%s%s\n", mask & GL_COLOR_BUFFER_BIT ? " color" : "",
+                mask & GL_DEPTH_BUFFER_BIT ? " depth" : "",
+                mask & GL_STENCIL_BUFFER_BIT ? " stencil" : "");
+    __real_glClear(mask);
 }
 
 void __wrap_glLineWidth(GLfloat width)
