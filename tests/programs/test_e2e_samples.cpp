@@ -1,8 +1,10 @@
 // What the sample programs share, checked on each of them in its traced build:
 // the window and patterns of the start-up in their order and the modes they
 // leave set, the binarisation threshold at both sides of its value, the pose
-// they give a marker of known width and centre, and which keys restart the
-// frame count that the rate line divides.
+// they give a marker of known width and centre, which keys restart the frame
+// count that the rate line divides, and the steps of their frame callbacks:
+// what is shown in which window slot, what is drawn in which size, place,
+// light and material, and when the buffers are swapped.
 #include "board_data.h"
 #include "core_state.h"
 #include "e2e_fixture.h"
