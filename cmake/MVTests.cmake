@@ -40,8 +40,9 @@ endfunction()
 # Traced builds of the programs, for the end-to-end tests that must see what a
 # program does inside (tests/support/harness/program_trace.h): the program's
 # own sources and libraries with the trace hooks of tests/support/trace
-# linked over frame capture, the main loop's key callback and the pose
-# estimates.
+# linked over frame capture, the main loop's key callback, the detections,
+# pattern loads and pose estimates, and the calls that put the results on the
+# screen.
 set(MV_TRACED_BIN_DIR ${CMAKE_BINARY_DIR}/tests/traced)
 
 # mv_add_traced_program(<program>): <program>_traced (debug builds: <program>_tracedd)
@@ -60,12 +61,16 @@ function(mv_add_traced_program program)
   endforeach()
   set(name ${program}_traced)
   add_executable(${name} ${paths} $<TARGET_OBJECTS:mvprogramtrace>)
-  # The hooks call on into what they wrap, the capture interface too, which a
-  # program on frames of its own (stripetrack) does not link.
-  target_link_libraries(${name} PRIVATE ${libs} MVgsub32 MVvideo32 MV32)
-  target_link_options(${name} PRIVATE
-    -Wl,--wrap=mvVideoGetImage -Wl,--wrap=mvgMainLoop -Wl,--wrap=mvDetectMarker
-    -Wl,--wrap=mvGetTransMat -Wl,--wrap=mvGetTransMatCont)
+  # The hooks call on into what they wrap, the capture interface and the
+  # multi-marker library too, which not every program links.
+  target_link_libraries(${name} PRIVATE ${libs} MVmulti32 MVgsub32 MVvideo32 MV32)
+  set(wrapped mvVideoGetImage mvgMainLoop mvDetectMarker mvGetTransMat mvGetTransMatCont
+    mvDetectMarkerLite mvLoadPatt mvMultiGetTransMat mvgInit mvgSwapBuffers mvgDispImage
+    mvgDispHalfImage mvgDrawSquare mvgDraw3dCamera glClear glLineWidth glTranslatef glScalef glRotatef
+    glLightfv glMaterialfv glutSolidCube glutWireCube glutSolidSphere glutSolidCone
+    glutSolidTorus)
+  list(TRANSFORM wrapped PREPEND -Wl,--wrap=)
+  target_link_options(${name} PRIVATE ${wrapped})
   set_target_properties(${name} PROPERTIES
     DEBUG_POSTFIX d
     RUNTIME_OUTPUT_DIRECTORY ${MV_TRACED_BIN_DIR})

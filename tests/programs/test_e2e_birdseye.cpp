@@ -13,7 +13,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <ostream>
 #include <string>
+#include <vector>
 
 using namespace mvtest;
 
@@ -45,19 +47,10 @@ Frame cameraFrame(bool with_marker, int code)
     return frame;
 }
 
-// Where the centre of the camera model's body (40 units behind the camera's
-// centre, along its viewing axis) lands in an outside view of full size, seen
-// from azimuth a and elevation e (degrees) at distance r.
-Point2 expectedBody(double a, double e, double r)
+// Where a point given in marker coordinates lands in an outside view of full
+// size, seen from azimuth a and elevation e (degrees) at distance r.
+Point2 outsidePoint(double a, double e, double r, const double point[3])
 {
-    double target[3][4];
-    cameraPose(target);
-    double body[3];
-    for (int k = 0; k < 3; k++) {
-        const double centre = -(target[0][k] * target[0][3] + target[1][k] * target[1][3] +
-                                target[2][k] * target[2][3]);
-        body[k] = centre - 40.0 * target[2][k];
-    }
     // The viewpoint's axes (columns) and position in marker coordinates; the
     // view transform is its inverse.
     const double pi = 3.141592;
@@ -73,7 +66,22 @@ Point2 expectedBody(double a, double e, double r)
             view[j][3] -= axes[k][j] * pos[k];
         }
     }
-    return projectIdeal(sampleCamera().mat, view, body[0], body[1], body[2]);
+    return projectIdeal(sampleCamera().mat, view, point[0], point[1], point[2]);
+}
+
+// Where the centre of the camera model's body (40 units behind the camera's
+// centre, along its viewing axis) lands in an outside view of full size.
+Point2 expectedBody(double a, double e, double r)
+{
+    double target[3][4];
+    cameraPose(target);
+    double body[3];
+    for (int k = 0; k < 3; k++) {
+        const double centre = -(target[0][k] * target[0][3] + target[1][k] * target[1][3] +
+                                target[2][k] * target[2][3]);
+        body[k] = centre - 40.0 * target[2][k];
+    }
+    return outsidePoint(a, e, r, body);
 }
 
 // The camera model's magenta body, lit or in shadow.
@@ -154,6 +162,21 @@ TEST_F(BirdsEye, MouseTurnsMovesAndSwapsTheOutsideView)
     ASSERT_EQ(720, s.height);
     expectModelInSubWindow(s, 0.0, -45.0, 500.0);
     EXPECT_EQ(1, reportLines(s));
+    // The camera's view: the x axis red, the y axis green, the z axis blue
+    // (in shadow, dark), each a cone 100 long from the marker's centre.
+    double target[3][4];
+    cameraPose(target);
+    const double axes[3][3] = {{40.0, 0.0, 0.0}, {0.0, 40.0, 0.0}, {0.0, 0.0, 40.0}};
+    for (int k = 0; k < 3; k++) {
+        const Point2 p =
+            projectIdeal(sampleCamera().mat, target, axes[k][0], axes[k][1], axes[k][2]);
+        EXPECT_TRUE(pixelNear(s, p.x, p.y, 2,
+                              [k](const unsigned char *q) {
+                                  return q[k] > 40 && q[k] > q[(k + 1) % 3] + 30 &&
+                                         q[k] > q[(k + 2) % 3] + 30;
+                              }))
+            << "axis " << k << " at " << p.x << ", " << p.y;
+    }
     // The debug view is off: sub-window (2, 1) stays black.
     EXPECT_EQ(0, findPixels(s, kSubWidth, kSubTop, 640, 720, isLit).count);
 
@@ -181,6 +204,27 @@ TEST_F(BirdsEye, MouseTurnsMovesAndSwapsTheOutsideView)
     EXPECT_NEAR(want.y, main.cy, 14.0);
     EXPECT_EQ(0, findPixels(s, 0, kSubTop, kSubWidth, 720, isMagenta).count);
     EXPECT_GT(findPixels(s, 0, kSubTop, kSubWidth, 720, isBackground).count, 20000);
+    // The ground: squares of side 100 from -300 to 300, dark green where the
+    // sum of their indices (x / 100 + y / 100) is even, as at (-300, -300),
+    // grey (lit to white) where it is odd. Their centres in view, away from
+    // the marker.
+    int squares = 0;
+    for (int i = -3; i < 3; i++)
+        for (int j = -3; j < 3; j++) {
+            if (std::abs(2 * i + 1) < 3 && std::abs(2 * j + 1) < 3) continue;
+            const double centre[3] = {i * 100.0 + 50.0, j * 100.0 + 50.0, 0.0};
+            const Point2 p = outsidePoint(340.0, -35.0, 400.0, centre);
+            if (p.x < 10 || p.y < 10 || p.x > 630 || p.y > 400) continue;
+            const bool green = (i + j) % 2 == 0;
+            const unsigned char *q = s.at(int(p.x), int(p.y));
+            if (isMagenta(q)) continue; // behind the camera model
+            if (green) EXPECT_TRUE(q[1] > q[0] + 30 && q[1] > q[2] + 30) << i << " " << j;
+            else
+                EXPECT_TRUE(q[0] > 60 && std::abs(q[0] - q[1]) < 20 && std::abs(q[1] - q[2]) < 20)
+                    << i << " " << j;
+            squares++;
+        }
+    EXPECT_GE(squares, 6);
 
     // 'c' swaps back; 'o' gives the two-line report.
     ASSERT_TRUE(x().key("c"));
@@ -201,6 +245,98 @@ TEST_F(BirdsEye, MouseTurnsMovesAndSwapsTheOutsideView)
     ASSERT_GT(out.size(), last.size());
     EXPECT_EQ(last, out.substr(out.size() - last.size())) << out;
 }
+
+// Drags that take the viewpoint past its limits, then back: the elevation
+// stops at -90 and at 0, the distance at 10, and the drag after the stop
+// starts from there; and the release of any button ends a drag.
+struct Drag {
+    int button;      // 1 left (turn), 3 right (distance)
+    int dx, dy;      // pixels right and down
+    char what = 'd'; // 'd' a drag; 'p' a press at (400, 300), 'r' a release dx, dy from there
+};
+struct DragCase {
+    const char *name;
+    std::vector<Drag> drags;
+    double a, e, r;             // the viewpoint after them
+    double a_off, e_off, r_off; // where a limit one off would leave it
+};
+
+void PrintTo(const DragCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
+
+class ViewLimits : public BirdsEye, public ::testing::WithParamInterface<DragCase> {};
+
+TEST_P(ViewLimits, StopTheViewpointAndTheNextDragStartsThere)
+{
+    const DragCase &c = GetParam();
+    // The two places are far enough apart to tell.
+    const Point2 want = expectedBody(c.a, c.e, c.r), off = expectedBody(c.a_off, c.e_off, c.r_off);
+    ASSERT_GT(std::hypot(want.x - off.x, want.y - off.y), 28.0);
+    copyData();
+    addFrames(true);
+    Program &prog = start("birdseye");
+    ASSERT_TRUE(waitForWindow());
+    settle();
+    for (const Drag &d : c.drags) {
+        if (d.what == 'p') {
+            ASSERT_TRUE(x().mousePress(400, 300, d.button));
+        } else if (d.what == 'r') {
+            ASSERT_TRUE(x().mouseRelease(400 + d.dx, 300 + d.dy, d.button));
+        } else {
+            const int x0 = d.dx > 0 ? 100 : 500, y0 = d.dy > 0 ? 100 : 600;
+            ASSERT_TRUE(x().mousePress(x0, y0, d.button));
+            ASSERT_TRUE(x().mouseRelease(x0 + d.dx, y0 + d.dy, d.button));
+        }
+    }
+    // At full size in the main area.
+    ASSERT_TRUE(x().key("c"));
+    const Screenshot s = settle(true);
+    const PixelBlob main = findPixels(s, 0, 0, 640, kSubTop, isMagenta);
+    ASSERT_GT(main.count, 100) << "no camera model, want it at " << want.x << ", " << want.y;
+    EXPECT_NEAR(want.x, main.cx, 14.0);
+    EXPECT_NEAR(want.y, main.cy, 14.0);
+    ASSERT_TRUE(x().key("Escape"));
+    EXPECT_EQ(0, prog.wait(20.0)) << prog.errorOutput();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Drags, ViewLimits,
+    ::testing::Values(
+        // -45 - 100 stops at -90, then 90 up: -45 (-35 from a stop at -80).
+        DragCase{"elevation_below_minus_90",
+                 {{1, 0, 200}, {1, 0, -90}},
+                 0.0,
+                 -45.0,
+                 500.0,
+                 0.0,
+                 -35.0,
+                 500.0},
+        // -45 + 100 stops at 0, then 70 down: -35 (-25 from a stop at 10).
+        DragCase{
+            "elevation_above_0", {{1, 0, -200}, {1, 0, 70}}, 0.0, -35.0, 500.0, 0.0, -25.0, 500.0},
+        // Seen from the side (azimuth 90), 500 x 0 stops at 10, then x 5, x 5
+        // and x 3: 750 (1125 from a stop at 15).
+        DragCase{"distance_below_10",
+                 {{1, 180, 0}, {3, 0, -100}, {3, 0, 400}, {3, 0, 400}, {3, 0, 200}},
+                 90.0,
+                 -45.0,
+                 750.0,
+                 90.0,
+                 -45.0,
+                 1125.0},
+        // Releasing the right button ends the drag while the left one is still
+        // held: moving 100 down then changes nothing (x 2 from a zoom going on).
+        DragCase{"release_ends_the_drag",
+                 {{1, 0, 0, 'p'}, {3, 0, 0, 'p'}, {3, 0, 0, 'r'}, {1, 0, 100, 'r'}},
+                 0.0,
+                 -45.0,
+                 500.0,
+                 0.0,
+                 -45.0,
+                 1000.0}),
+    [](const ::testing::TestParamInfo<DragCase> &info) { return std::string(info.param.name); });
 
 TEST_F(BirdsEye, NoMarkerNoOutsideViewAndNoReport)
 {
@@ -267,12 +403,16 @@ TEST_F(BirdsEye, MissingPatternEndsAfterTheWindowOpened)
 {
     copyData({"patt.vemo"});
     addFrame(cameraFrame(true, 1));
+    // Counted as it is created: the window is gone again when the program ends.
+    WindowWatch windows(x());
+    ASSERT_TRUE(windows.ok());
     Program &prog = start("birdseye");
     EXPECT_EQ(1, prog.wait(30.0));
     const std::string out = prog.output();
     const size_t msg = out.find("Target pattern load error!!\n");
     ASSERT_NE(std::string::npos, msg) << out;
     EXPECT_LT(out.find("*** Camera Parameter ***"), msg);
+    EXPECT_EQ(1, windows.created()) << "the window is opened before the pattern is loaded";
 }
 
 TEST_F(BirdsEye, MissingCameraFileOpensNoWindow)

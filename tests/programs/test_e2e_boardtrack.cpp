@@ -8,6 +8,7 @@
 #include "core_state.h"
 #include "e2e_fixture.h"
 #include "frame_render.h"
+#include "program_trace.h"
 #include "sample_data.h"
 #include "sample_screen.h"
 
@@ -16,7 +17,9 @@
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
+#include <ostream>
 #include <string>
+#include <vector>
 
 using namespace mvtest;
 namespace fs = std::filesystem;
@@ -112,6 +115,43 @@ FrameCubes expectedCubes(const Frame &frame, unsigned hidden)
     return out;
 }
 
+// A marker whose pattern is not loaded, to the right of the board of loopPose(0):
+// detected as a square, identified as none of the board's.
+MarkerCorners addStranger(Frame &frame)
+{
+    static const Picture picture = randomBlockPicture(91u);
+    double trans[3][4];
+    facingPose(0.0, 0.0, 0.0, 205.0, 0.0, 520.0, trans);
+    MarkerLook look;
+    look.picture = &picture;
+    look.width = 50.0;
+    look.margin = 8.0;
+    look.supersample = 3;
+    return renderMarker(frame, sampleCamera(), trans, look);
+}
+
+// The squares the tracker detects in a frame, and how many of them carry one
+// of the board's patterns.
+int detectedSquares(const Frame &frame, int *identified)
+{
+    CoreStateGuard guard;
+    MVParam cam = sampleCamera();
+    mvInitCparam(&cam);
+    mvImageProcMode = 1;
+    mvFittingMode = 0;
+    int slot[kBoardMarkers];
+    const std::string dir = std::string(MV_SOURCE_DIR) + "/bin/Data/multi/patt.";
+    for (int m = 0; m < kBoardMarkers; m++)
+        slot[m] = mvLoadPatt((dir + boardMarker(m).name).c_str());
+    MVMarkerInfo *info = nullptr;
+    int num = 0;
+    mvDetectMarkerLite(frame.data(), 100, &info, &num);
+    *identified = 0;
+    for (int j = 0; j < num; j++) *identified += info[j].id >= 0;
+    for (int m = 0; m < kBoardMarkers; m++) mvFreePatt(slot[m]);
+    return num;
+}
+
 int occurrences(const std::string &out, const std::string &text)
 {
     int n = 0;
@@ -197,7 +237,6 @@ TEST_F(BoardTrack, WithoutTheBoardOnlyTheCameraImageAndNoErrorLines)
     // Any error line of the frame is printed before it is shown.
     Screenshot shot;
     ASSERT_TRUE(waitForScreen(shot, [](const Screenshot &s) { return readFrameCode(s) == 3; }));
-    EXPECT_EQ(3, readFrameCode(shot));
     EXPECT_EQ(0, countIn(shot, 0, 0, 640, kMainHeight, isCubeBlue));
     EXPECT_EQ(0, countIn(shot, 0, 0, 640, kMainHeight, isCubeRed));
     const unsigned char *p = shot.at(320, 300);
@@ -226,12 +265,20 @@ TEST_F(BoardTrack, DebugViewShowsTheBinarisedImageAndLeavesNothingBehind)
     double board[3][4];
     loopPose(0, board);
     const unsigned hidden = 0x04;
-    const Frame frame = boardFrame(board, hidden, 0);
+    // With a marker that is none of the board's beside it: a square all the
+    // same, outlined like the others.
+    Frame frame = boardFrame(board, hidden, 0);
+    const MarkerCorners stranger = addStranger(frame);
+    int identified = 0;
+    const int squares = detectedSquares(frame, &identified);
+    ASSERT_EQ(identified + 1, squares) << "the stranger is no square";
     const FrameCubes want = expectedCubes(frame, hidden);
     // The same view as frames 0 and 1 in turn, so that the number on the
     // screen changes with every frame drawn.
     addFrame(frame);
-    addFrame(boardFrame(board, hidden, 1));
+    Frame second = boardFrame(board, hidden, 1);
+    addStranger(second);
+    addFrame(second);
     Program &prog = start("boardtrack");
     ASSERT_TRUE(waitForWindow());
     Screenshot shot;
@@ -251,9 +298,9 @@ TEST_F(BoardTrack, DebugViewShowsTheBinarisedImageAndLeavesNothingBehind)
         Frame f = plainBackground();
         return renderBoard(f, sampleCamera(), board, hidden);
     }();
-    for (int m = 0; m < kBoardMarkers; m++) {
+    for (int m = 0; m <= kBoardMarkers; m++) {
         // Red on the marker's outline (its detected square) where it is in view.
-        const Point2 *o = view.corners[m].observed;
+        const Point2 *o = m < kBoardMarkers ? view.corners[m].observed : stranger.observed;
         int x0 = 640, y0 = kMainHeight, x1 = 0, y1 = 0;
         for (int k = 0; k < 4; k++) {
             x0 = std::min(x0, static_cast<int>(o[k].x) - 3);
@@ -261,8 +308,9 @@ TEST_F(BoardTrack, DebugViewShowsTheBinarisedImageAndLeavesNothingBehind)
             x1 = std::max(x1, static_cast<int>(o[k].x) + 4);
             y1 = std::max(y1, static_cast<int>(o[k].y) + 4);
         }
-        if ((hidden >> m) & 1u) continue;
-        EXPECT_GT(countIn(shot, x0, y0, x1, y1, isCubeRed), 100) << boardMarker(m).name;
+        if (m < kBoardMarkers && ((hidden >> m) & 1u)) continue;
+        EXPECT_GT(countIn(shot, x0, y0, x1, y1, isCubeRed), 100)
+            << (m < kBoardMarkers ? boardMarker(m).name : "the stranger");
     }
     // Sub-window 1: the camera frame at half size, the background's colour.
     const unsigned char *p = shot.at(40, kMainHeight + 200);
@@ -341,6 +389,122 @@ TEST_F(BoardTrack, ThresholdPromptIsAnsweredOnTheConsole)
     ASSERT_TRUE(x().key("Escape"));
     EXPECT_EQ(0, prog.wait(20.0)) << prog.errorOutput();
 }
+
+// ---- The frame callback, traced ---------------------------------------------
+
+// What the traced tracker does in a frame of the board beside a stranger
+// marker, with the debug view or without, and with the error its estimate
+// reports set by the trace (MV_TRACE_MULTI_ERROR).
+struct BoardCall {
+    const char *name;
+    bool debug;
+    const char *error;    // the error reported, or null for the estimate's own
+    const char *err_line; // the line printed, or null for none
+    bool cubes;           // the cubes are drawn
+};
+
+void PrintTo(const BoardCall &c, std::ostream *os)
+{
+    *os << c.name;
+}
+
+// Each frame: detection (without history) before the frame is shown; in the
+// debug view the frame in sub-window (1, 1), the half-size binarised image in
+// the main area and a square, 1 wide, on every detected square, identified or
+// not; the estimate and its error line; at an error from 0 to 100 a cube of
+// side 50 on each configured marker, red on the hidden one, wire cubes in the
+// debug view; the buffers swapped.
+Steps boardSteps(const BoardCall &c, int squares)
+{
+    Steps s = {"frame", "mvDetectMarkerLite " + std::to_string(squares)};
+    if (c.debug) {
+        s.insert(s.end(),
+                 {"mvgDispImage frame 1 1", "mvgDispHalfImage debug 0 0", "glLineWidth 1"});
+        s.insert(s.end(), squares, "mvgDrawSquare 0 0");
+        s.push_back("glLineWidth 1");
+    } else {
+        s.push_back("mvgDispImage frame 0 0");
+    }
+    s.push_back("mvMultiGetTransMat *");
+    if (c.err_line) s.push_back(c.err_line);
+    if (c.cubes) {
+        s.push_back("mvgDraw3dCamera 0 0");
+        s.push_back("glClear depth");
+        for (int m = 0; m < kBoardMarkers; m++) {
+            s.insert(s.end(), {"mvgDraw3dCamera 0 0", "glLightfv 0 position 100 -200 200 0",
+                               "glLightfv 0 ambient 0.1 0.1 0.1 0.1",
+                               "glLightfv 0 diffuse 0.9 0.9 0.9 0.1"});
+            if (m == 2) // the hidden one
+                s.insert(s.end(),
+                         {"glMaterialfv front specular 1 0 0 1", "glMaterialfv front shininess 50",
+                          "glMaterialfv front ambient 1 0 0 1"});
+            else
+                s.insert(s.end(),
+                         {"glMaterialfv front specular *", "glMaterialfv front shininess 50",
+                          "glMaterialfv front ambient *"});
+            s.push_back("glTranslatef 0 0 25");
+            s.push_back(c.debug ? "glutWireCube 50" : "glutSolidCube 50");
+        }
+    }
+    s.push_back("mvgSwapBuffers");
+    return s;
+}
+
+class BoardCallback : public ProgramTest, public ::testing::WithParamInterface<BoardCall> {};
+
+TEST_P(BoardCallback, DetectsShowsEstimatesAndDrawsAsDescribed)
+{
+    const BoardCall &c = GetParam();
+    linkData();
+    double board[3][4];
+    loopPose(0, board);
+    Frame frame = boardFrame(board, 0x04, 0);
+    addStranger(frame);
+    int identified = 0;
+    const int squares = detectedSquares(frame, &identified);
+    ASSERT_EQ(identified + 1, squares);
+    addFrame(frame);
+    std::vector<std::string> env;
+    if (c.error) env.push_back(std::string("MV_TRACE_MULTI_ERROR=") + c.error);
+    Program &prog = startTraced("boardtrack", {}, env);
+    ASSERT_TRUE(waitForWindow());
+    if (c.debug) { ASSERT_TRUE(typeKey("d")) << prog.output(); }
+    const int before = countTrace(readTrace(prog.output()), TraceEvent::Idle);
+    ASSERT_TRUE(prog.waitForOutputWhere(
+        [before](const std::string &out) {
+            return countTrace(readTrace(out), TraceEvent::Idle) >= before + 12;
+        },
+        60.0))
+        << prog.output();
+    ASSERT_TRUE(x().key("Escape"));
+    EXPECT_EQ(0, prog.wait(20.0)) << prog.errorOutput();
+
+    // The calls after the key, the first two left out (begun before it).
+    std::vector<TraceEvent> trace = readTrace(prog.output());
+    size_t from = 0;
+    for (size_t i = 0; i < trace.size(); i++)
+        if (trace[i].kind == TraceEvent::Key && trace[i].key != 27) from = i + 1;
+    const std::vector<Steps> calls =
+        callbackSteps(std::vector<TraceEvent>(trace.begin() + from, trace.end()));
+    ASSERT_GE(calls.size(), 8u);
+    const Steps want = boardSteps(c, squares);
+    for (size_t k = 2; k < calls.size(); k++) {
+        std::string why;
+        EXPECT_TRUE(stepsMatch(calls[k], want, &why)) << "call " << k << ", " << why;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Frames, BoardCallback,
+    ::testing::Values(BoardCall{"view", false, nullptr, "print err = *", true},
+                      BoardCall{"debug_view", true, nullptr, "print err = *", true},
+                      // The error limits: below 0 no estimate, 0 to 100 drawn.
+                      BoardCall{"error_below_zero", false, "-0.000001", nullptr, false},
+                      BoardCall{"error_zero", false, "0", "print err = 0.000000", true},
+                      BoardCall{"error_at_the_limit", false, "100", "print err = 100.000000", true},
+                      BoardCall{"error_above_the_limit", false, "100.000001",
+                                "print err = 100.000001", false}),
+    [](const ::testing::TestParamInfo<BoardCall> &info) { return std::string(info.param.name); });
 
 // Data/ with the camera file and a board folder whose configuration is the
 // given text (none when empty).

@@ -260,7 +260,7 @@ TEST_F(Objectshow, TheShippedObjectsStandOnTheirMarkers)
         EXPECT_NEAR(want.bottom, got.bottom, 5.0);
     }
     // The default files, all eight objects read.
-    std::string out = prog.output();
+    std::string out = printedText(prog.output());
     EXPECT_EQ(0u, out.find("No.1:                 cube\nNo.2:               sphere\n")) << out;
     EXPECT_NE(std::string::npos, out.find("No.8:                 cube\nSize = [640, 480]\n"))
         << out;
@@ -317,7 +317,7 @@ TEST_F(Objectshow, ModeKeysPrintTheirLinesInOrder)
     // The start-up printed the five lines in their first state.
     std::string start;
     for (const char *l : kModeLinesAtStart) start += std::string(l) + "\n";
-    EXPECT_NE(std::string::npos, prog.output().find("--\n" + start)) << prog.output();
+    EXPECT_NE(std::string::npos, printedText(prog.output()).find("--\n" + start)) << prog.output();
 }
 
 TEST_F(Objectshow, RatePrintedEveryThirtyFramesAndUnknownTypesEveryFrameTheyAreFound)
@@ -330,25 +330,73 @@ TEST_F(Objectshow, RatePrintedEveryThirtyFramesAndUnknownTypesEveryFrameTheyAreF
     // Neither the unknown type nor "Cube" (types are compared exactly) is drawn.
     expectNoObjectIn(shot);
 
-    // The rate line comes in the 30th frame, after its drawing, and every 30
-    // frames after that; every frame reports both unknown objects once.
+    // The rate line comes in the 30th frame, after its drawing and before its
+    // buffer swap, and every 30 frames after that; every frame reports both
+    // unknown objects once.
     std::vector<int> frames_before;
-    int frames = 0, unknown = 0;
+    int frames = 0, unknown = 0, unswapped_rates = 0;
+    bool rate_pending = false;
     for (const TraceEvent &e : readTrace(prog.output())) {
         if (e.kind == TraceEvent::Key) break; // Escape
         if (e.kind == TraceEvent::Frame) {
             if (frames > 0 || !frames_before.empty()) { EXPECT_EQ(2, unknown); }
+            unswapped_rates += rate_pending;
             frames++;
             unknown = 0;
         }
-        if (e.text == "unknown object type!!") unknown++;
+        if (e.text == "unknown object type!!") {
+            unknown++;
+            EXPECT_FALSE(rate_pending) << "drawn after the rate line";
+        }
+        if (e.kind == TraceEvent::Call && e.call == "mvgSwapBuffers") rate_pending = false;
         if (isRateLine(e.text)) {
             frames_before.push_back(frames);
             frames = 0;
+            rate_pending = true;
         }
     }
     ASSERT_GE(frames_before.size(), 3u) << prog.output().substr(0, 3000);
     for (size_t i = 0; i < frames_before.size(); i++) EXPECT_EQ(30, frames_before[i]) << i;
+    EXPECT_EQ(0, unswapped_rates) << "rate lines not followed by their frame's swap";
+}
+
+// Frames from the n-th key of the trace to the next rate line of the count
+// (past the key's own lines), -1 when that line has not come yet.
+int framesToCountRate(const std::vector<TraceEvent> &trace, int n)
+{
+    int keys = 0, frames = -1;
+    for (const TraceEvent &e : trace) {
+        if (e.kind == TraceEvent::Key && keys++ == n) frames = 0;
+        else if (frames < 0) continue;
+        else if (e.kind == TraceEvent::Frame) frames++;
+        else if (frames > 0 && isRateLine(e.text)) return frames;
+    }
+    return -1;
+}
+
+// Each mode key sets the count back to 0: the next rate line comes 30 frames
+// after the key, whenever in the count it was typed.
+TEST_F(Objectshow, ModeKeysRestartTheCountOfThirtyFrames)
+{
+    copyData();
+    addFrame(sampleMarkersFrame(true, true));
+    writeObjects("objects", "1\ncube\nData/patt.vemo\n80.0\n");
+    Program &prog = startShowing({"-o", "objects"});
+    const char *keys[] = {"p", "z", "x", "c", "m", "d", "d", "t"};
+    for (int k = 0; k < int(std::size(keys)); k++) {
+        // Some frames into a count.
+        const int frames = countTrace(readTrace(prog.output()), TraceEvent::Frame);
+        ASSERT_TRUE(waitForFrames(prog, frames + 7)) << keys[k];
+        ASSERT_TRUE(x().key(keys[k]));
+        if (std::string(keys[k]) == "t") { ASSERT_TRUE(prog.write("100\n")); }
+        ASSERT_TRUE(prog.waitForOutputWhere(
+            [k](const std::string &o) { return framesToCountRate(readTrace(o), k) >= 0; }, 60.0))
+            << keys[k];
+    }
+    EXPECT_EQ(0, quit(prog)) << prog.errorOutput();
+    const std::vector<TraceEvent> trace = readTrace(prog.output());
+    for (int k = 0; k < int(std::size(keys)); k++)
+        EXPECT_EQ(30, framesToCountRate(trace, k)) << "after '" << keys[k] << "'";
 }
 
 struct QuietRun {
@@ -456,7 +504,7 @@ TEST_F(Objectshow, OptionsNameTheCameraAndObjectFilesTheLastOneCounting)
         [](const Screenshot &s) { return coloursIn(s, 0, 0, 320, 480).blue > 1000; }, shot))
         << "the cube on the vemo marker";
     EXPECT_EQ(0, quit(prog)) << prog.errorOutput();
-    std::string out = prog.output();
+    std::string out = printedText(prog.output());
     EXPECT_EQ(0u, out.find("No.1:                 cube\n")) << out;
     EXPECT_NE(std::string::npos, out.find("Image size (x,y) = (640,480)\n")) << out;
 }

@@ -44,7 +44,9 @@ TEST_F(PairPose, SphereAndConeStandOnTheirMarkers)
     ASSERT_TRUE(waitForWindow());
     Screenshot shot;
     ASSERT_TRUE(waitForFrame(shot, 2));
+    // The main area alone, without sub-windows.
     ASSERT_EQ(640, shot.width);
+    ASSERT_EQ(480, shot.height);
     double tv[3][4], tk[3][4];
     pairFramePoses(2, tv, tk);
     // A sphere of radius 40 on the vemo marker, a cone of radius 25 and
@@ -95,7 +97,6 @@ TEST_F(PairPose, OnlyTheSecondMarkerInViewDrawsTheConeAndPrintsNothing)
     pairFramePoses(1, tv, tk);
     EXPECT_TRUE(blueAt(shot, tk, 0.0, 0.0, 20.0));
     EXPECT_FALSE(blueAt(shot, tv, 0.0, 0.0, 40.0));
-    EXPECT_GT(findBlue(shot).count, 0);
 
     ASSERT_TRUE(x().key("Escape"));
     EXPECT_EQ(0, prog.wait(20.0)) << prog.errorOutput();

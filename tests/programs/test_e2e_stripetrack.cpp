@@ -283,6 +283,39 @@ TEST_F(Stripetrack, TheRateLineComesEveryHundredFrames)
     for (size_t i = 1; i < calls_before.size(); i++) EXPECT_EQ(100, calls_before[i]) << i;
 }
 
+// Calls of the frame callback from the n-th key of the trace up to the one
+// that prints the next rate line, -1 when it has not come yet.
+int callsToRate(const std::vector<TraceEvent> &trace, int n)
+{
+    int keys = 0, calls = -1;
+    for (const TraceEvent &e : trace) {
+        if (e.kind == TraceEvent::Key && keys++ == n) calls = 0;
+        else if (calls < 0) continue;
+        else if (e.kind == TraceEvent::Idle) calls++;
+        else if (calls > 0 && isRateLine(e.text)) return calls;
+    }
+    return -1;
+}
+
+// 'd' and 'c' set the count back to 0, so the rate line comes at the 101st
+// call after them.
+TEST_F(Stripetrack, DebugAndDrawingKeysRestartTheCountOfAHundredFrames)
+{
+    Program &prog = startFrom(MV_BIN_DIR);
+    ASSERT_TRUE(waitForWindow());
+    const char *keys[] = {"d", "c", "d", "c"};
+    for (int k = 0; k < int(std::size(keys)); k++) {
+        ASSERT_TRUE(typeKey(keys[k])) << keys[k];
+        ASSERT_TRUE(prog.waitForOutputWhere(
+            [k](const std::string &o) { return callsToRate(readTrace(o), k) >= 0; }, 60.0));
+    }
+    ASSERT_TRUE(x().key("Escape"));
+    EXPECT_EQ(0, prog.wait(20.0)) << prog.errorOutput();
+    const std::vector<TraceEvent> trace = readTrace(prog.output());
+    for (int k = 0; k < int(std::size(keys)); k++)
+        EXPECT_EQ(101, callsToRate(trace, k)) << "after '" << keys[k] << "'";
+}
+
 TEST_F(Stripetrack, ShowsItsOwnImageSizeWhateverTheCameraFileHolds)
 {
     MVParam small = testCamera(320, 240);

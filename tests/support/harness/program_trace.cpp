@@ -53,6 +53,9 @@ static TraceEvent readLine(const std::string &line)
         if (readPoseLine(s + 15, false, e)) e.kind = TraceEvent::OneShot;
     } else if (line.compare(0, 17, "trace continuous ") == 0) {
         if (readPoseLine(s + 17, true, e)) e.kind = TraceEvent::Continuous;
+    } else if (line.compare(0, 11, "trace call ") == 0 && line.size() > 11) {
+        e.kind = TraceEvent::Call;
+        e.call = line.substr(11);
     }
     return e;
 }
@@ -64,6 +67,14 @@ std::vector<TraceEvent> readTrace(const std::string &out)
     std::string line;
     while (std::getline(in, line)) trace.push_back(readLine(line));
     return trace;
+}
+
+std::string printedText(const std::string &out)
+{
+    std::string text;
+    for (const TraceEvent &e : readTrace(out))
+        if (e.kind == TraceEvent::Text) text += e.text + "\n";
+    return text;
 }
 
 int countTrace(const std::vector<TraceEvent> &trace, TraceEvent::Kind kind)
@@ -81,6 +92,8 @@ std::vector<KeyAnswer> keyAnswers(const std::vector<TraceEvent> &trace)
         if (e.kind == TraceEvent::Key) {
             answers.push_back(KeyAnswer{e.key, {}});
             open = true;
+        } else if (e.kind == TraceEvent::Call) {
+            continue;
         } else if (e.kind != TraceEvent::Text) {
             open = false;
         } else if (open) {
@@ -88,6 +101,76 @@ std::vector<KeyAnswer> keyAnswers(const std::vector<TraceEvent> &trace)
         }
     }
     return answers;
+}
+
+std::vector<Steps> callbackSteps(const std::vector<TraceEvent> &trace)
+{
+    std::vector<Steps> calls;
+    bool open = false;
+    for (const TraceEvent &e : trace) {
+        if (e.kind == TraceEvent::Key) {
+            open = false;
+            continue;
+        }
+        if (e.kind == TraceEvent::Idle) {
+            calls.emplace_back();
+            open = true;
+            continue;
+        }
+        if (!open) continue;
+        Steps &s = calls.back();
+        switch (e.kind) {
+        case TraceEvent::Frame:
+            s.push_back("frame");
+            break;
+        case TraceEvent::NoFrame:
+            s.push_back("no frame");
+            break;
+        case TraceEvent::Detect:
+            s.push_back("detect " + std::to_string(e.markers));
+            break;
+        case TraceEvent::OneShot:
+            s.push_back("one-shot");
+            break;
+        case TraceEvent::Continuous:
+            s.push_back("continuous");
+            break;
+        case TraceEvent::Call:
+            if (e.call.compare(0, 6, "modes ") != 0) s.push_back(e.call);
+            break;
+        default:
+            s.push_back("print " + e.text);
+            break;
+        }
+    }
+    if (!calls.empty()) calls.pop_back();
+    return calls;
+}
+
+bool stepsMatch(const Steps &got, const Steps &want, std::string *why)
+{
+    auto list = [](const Steps &s) {
+        std::string all;
+        for (const std::string &step : s) all += "\n    " + step;
+        return all;
+    };
+    for (size_t i = 0; i < got.size() || i < want.size(); i++) {
+        bool same = false;
+        if (i < got.size() && i < want.size()) {
+            const std::string &w = want[i];
+            same = !w.empty() && w.back() == '*'
+                       ? got[i].compare(0, w.size() - 1, w, 0, w.size() - 1) == 0
+                       : got[i] == w;
+        }
+        if (same) continue;
+        if (why)
+            *why = "step " + std::to_string(i) + ": got " +
+                   (i < got.size() ? "\"" + got[i] + "\"" : "nothing") + ", want " +
+                   (i < want.size() ? "\"" + want[i] + "\"" : "nothing") + "\n  got:" + list(got) +
+                   "\n  want:" + list(want);
+        return false;
+    }
+    return true;
 }
 
 } // namespace mvtest
