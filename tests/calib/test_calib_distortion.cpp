@@ -259,6 +259,9 @@ TEST(CalibSizeFactor, ScaleFromTheEdgeMidpoints)
         {{320.0, 240.0, -40.0, 1.0}, 640, 480, 0.0, nullptr}, // pincushion: below 1
         {{-50.0, 240.0, 0.0, 1.0}, 640, 480, 1.0, "Olen = -50.000000, Ilen = -50.000000"},
         {{0.0, 0.0, 0.0, 1.0}, 0, 0, 100.0, "Olen = 0.000000, Ilen = 0.000000"},
+        // An infinite scale brings every midpoint onto the centre: an
+        // undistorted distance of exactly 0 is not positive.
+        {{320.0, 240.0, 0.0, INFINITY}, 640, 480, 100.0, "Olen = 320.000000, Ilen = 0.000000"},
     };
     for (const Case &c : cases) {
         testing::internal::CaptureStdout();
