@@ -237,8 +237,8 @@ TEST(CalibCameraMatrix, FaceOnViewIsLeftOutOfTheFocalLengths)
     CalibViews with_face_on = tilted;
     with_face_on.points.push_back(faceOnView(tilted, 309.0, 253.0));
 
-    // The face-on view has no vanishing points: its products are not finite,
-    // and with them the focal lengths would be lost.
+    // The face-on view has no vanishing points (p6 = p7 = 0), and with its
+    // products the focal lengths would be lost.
     const std::vector<MVCalibPoint> ideal = idealPoints(with_face_on, cam.dist_factor);
     double para[9];
     calibHomography(tilted.world.data(), &ideal[4 * 24], 24, para);
@@ -250,7 +250,6 @@ TEST(CalibCameraMatrix, FaceOnViewIsLeftOutOfTheFocalLengths)
         p[k] = (para[0] / para[6] - 318.0) * (para[1] / para[7] - 318.0);
         q[k] = (para[3] / para[6] - 243.0) * (para[4] / para[7] - 243.0);
     }
-    EXPECT_FALSE(std::isfinite(p[4]) && std::isfinite(q[4]));
     double lost[2] = {0.0, 0.0};
     const int lost_r = calibFocalLength(p, q, 5, lost);
     EXPECT_TRUE(lost_r < 0 || !std::isfinite(lost[0]) || !std::isfinite(lost[1]));

@@ -174,10 +174,14 @@ TEST(CalibDistErrorDeathTest, LineOfOneDotEndsTheProcess)
 TEST(CalibDistFactorFit, FindsTheRadialFactorAtTheCentre)
 {
     // Exact dot centres: the fit lands on the true factor (a point of its
-    // 0.1 grid); the variant without negative factors stops at 0.
+    // 0.1 grid); the variant without negative factors stops at 0. Beyond
+    // the reach of the stages (coarse -100 to 190, then 10 and 1.0 either
+    // side) it stops at their last step: 201 for a lens of 205, -111 for one
+    // of -115.
     struct Case {
         double f, fit, nonneg;
-    } cases[] = {{0.0, 0.0, 0.0}, {12.3, 12.3, 12.3}, {37.0, 37.0, 37.0}, {-25.0, -25.0, 0.0}};
+    } cases[] = {{0.0, 0.0, 0.0},     {12.3, 12.3, 12.3},    {37.0, 37.0, 37.0},
+                 {-25.0, -25.0, 0.0}, {205.0, 201.0, 201.0}, {-115.0, -111.0, 0.0}};
     for (const Case &c : cases) {
         MVParam cam = lensCamera(330.0, 230.0, c.f, 0.98);
         CalibViews v = exactViews(cam, tiltedBoardViews(3));
@@ -187,7 +191,7 @@ TEST(CalibDistFactorFit, FindsTheRadialFactorAtTheCentre)
         EXPECT_EQ(factor[0], 330.0);
         EXPECT_EQ(factor[3], 1.0);
         EXPECT_EQ(err, calibDistError(v.set(), factor));
-        EXPECT_LT(err, 1e-3);
+        if (c.fit == c.f) { EXPECT_LT(err, 1e-3); }
 
         double nn[4] = {330.0, 230.0, 99.0, 1.0};
         const double sum = calibDistFactorFitNonNeg(v.set(), nn);
@@ -255,6 +259,9 @@ TEST(CalibSizeFactor, ScaleFromTheEdgeMidpoints)
         {{320.0, 240.0, -40.0, 1.0}, 640, 480, 0.0, nullptr}, // pincushion: below 1
         {{-50.0, 240.0, 0.0, 1.0}, 640, 480, 1.0, "Olen = -50.000000, Ilen = -50.000000"},
         {{0.0, 0.0, 0.0, 1.0}, 0, 0, 100.0, "Olen = 0.000000, Ilen = 0.000000"},
+        // An infinite scale brings every midpoint onto the centre: an
+        // undistorted distance of exactly 0 is not positive.
+        {{320.0, 240.0, 0.0, INFINITY}, 640, 480, 100.0, "Olen = 320.000000, Ilen = 0.000000"},
     };
     for (const Case &c : cases) {
         testing::internal::CaptureStdout();

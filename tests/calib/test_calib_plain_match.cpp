@@ -54,6 +54,17 @@ MVParam cornerCamera()
     return cam;
 }
 
+// Exact views through a camera with its principal point (642, 482) just
+// beyond the image's last column and row, and its distortion centre
+// (630, 470).
+MVParam farCornerCamera()
+{
+    MVParam cam = lensCamera(630.0, 470.0, 30.0, 1.0);
+    cam.mat[0][2] = 642.0;
+    cam.mat[1][2] = 482.0;
+    return cam;
+}
+
 // Two tilted views and a face-on one whose homography has p6 = p7 = 0 (see
 // the camera matrix tests), board points from the board's middle.
 CalibViews faceOnSet(const double dist[4])
@@ -113,9 +124,14 @@ TEST(CalibPlainMatch, StraightnessScores)
 
 TEST(CalibPlainMatch, FactorFits)
 {
-    CalibViews v = renderedViews(standardTestCamera(), tiltedBoardViews(5));
-    for (int i = 0; i < 9; i++) {
-        const double x0 = 290.0 + 25.0 * (i % 3), y0 = 220.0 + 20.0 * (i / 3);
+    // Rendered views, and exact ones through lenses beyond the reach of the
+    // fits' stages, where their first and last values decide.
+    CalibViews sets[3] = {renderedViews(standardTestCamera(), tiltedBoardViews(5)),
+                          exactViews(lensCamera(315.0, 240.0, 205.0, 1.0), tiltedBoardViews(2)),
+                          exactViews(lensCamera(315.0, 240.0, -115.0, 1.0), tiltedBoardViews(2))};
+    for (int i = 0; i < 27; i++) {
+        CalibViews &v = sets[i / 9];
+        const double x0 = 290.0 + 25.0 * (i % 3), y0 = 220.0 + 20.0 * (i % 9 / 3);
         double fast[4] = {x0, y0, 7.0, 1.0}, plain[4] = {x0, y0, 7.0, 1.0};
         EXPECT_SAME(calibDistFactorFit(v.set(), fast), plaincalib::distFactorFit(v.set(), plain));
         EXPECT_SAME(fast[2], plain[2]);
@@ -216,6 +232,8 @@ TEST(CalibPlainMatch, CameraMatrixScan)
         {rendered2(), {316.0, 245.0, 12.0, 1.0067}, 640, 480},
         // A scan cut short by the image corner.
         {exactViews(corner, tiltedBoardViews(4)), {20.0, 15.0, 30.0, 1.0}, 640, 480},
+        // The principal point beyond the last column and row: the scan ends at them.
+        {exactViews(farCornerCamera(), tiltedBoardViews(3)), {630.0, 470.0, 30.0, 1.0}, 640, 480},
         // With a face-on view; the frame size keeps the scan short.
         {faceOnSet(face_dist), {318.0, 243.0, 0.0, 1.0}, 340, 262},
     };

@@ -142,6 +142,40 @@ TEST(CalibSession, BandDotIsTheMeanOfItsDarkPixels)
     EXPECT_EQ(1, calibBandCentre(t.s.clip_image, &one, &dot));
 }
 
+// Darkness (765 - b0 - b1 - b2) / 3 in whole steps, dark from the threshold
+// on; the byte order does not matter.
+TEST(CalibSession, DarkPixelRuleAtBothSidesOfTheThreshold)
+{
+    struct Case {
+        unsigned char b0, b1, b2;
+        int threshold;
+        bool dark;
+    } cases[] = {
+        {55, 55, 55, 200, true},  // darkness 200
+        {56, 55, 55, 200, false}, // 599 / 3: 199
+        {55, 56, 55, 200, false},   {55, 55, 56, 200, false},    {54, 55, 56, 200, true}, // 600 / 3
+        {53, 55, 55, 200, true},                           // 602 / 3: 200
+        {57, 55, 55, 200, false},                          // 598 / 3: 199
+        {0, 0, 0, 255, true},       {1, 0, 0, 255, false}, // 764 / 3: 254
+        {255, 255, 255, 0, true},   {255, 255, 255, 1, false},   {0, 0, 0, 256, false},
+        {105, 105, 105, 150, true}, {106, 105, 105, 150, false},
+    };
+    for (const Case &c : cases) {
+        const unsigned char px[4] = {c.b0, c.b1, c.b2, 0x5a};
+        EXPECT_EQ(c.dark, calibIsDark(px, c.threshold) != 0)
+            << int(c.b0) << ", " << int(c.b1) << ", " << int(c.b2) << " at " << c.threshold;
+        // Binarised: 255 or 0 in bytes 0 to 2, byte 3 of the clip untouched.
+        unsigned char clip[4] = {7, 7, 7, 0x33};
+        const CalibBand one = {0, 0, 1, 1};
+        calibBinariseBand(px, 1, &one, c.threshold, clip);
+        const unsigned char v = c.dark ? 255 : 0;
+        EXPECT_EQ(v, clip[0]);
+        EXPECT_EQ(v, clip[1]);
+        EXPECT_EQ(v, clip[2]);
+        EXPECT_EQ(0x33, clip[3]);
+    }
+}
+
 TEST(CalibSession, MarkingAFrameFromGrabToListing)
 {
     Session t;

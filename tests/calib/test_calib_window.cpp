@@ -3,6 +3,7 @@
 // textures or by pixel drawing without reading past the frame, the band
 // picture, the dot cross, and the check curves (their vertices caught in
 // OpenGL's feedback mode).
+#include "calib_session.h"
 #include "calib_window.h"
 
 #include "dot_board.h"
@@ -16,7 +17,9 @@
 #include <unistd.h>
 
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -118,6 +121,36 @@ INSTANTIATE_TEST_SUITE_P(
         return std::to_string(info.param.w) + "x" + std::to_string(info.param.h);
     });
 
+TEST(CalibWindow, SetUpPlacesTheWindowAndCountsInWindowPixels)
+{
+    inWindowProcess([] {
+        const int w = 320, h = 240;
+        calibGlutInit("test_calib_window");
+        calibWindowOpen("Calib distotion param", w, h);
+        EXPECT_EQ(100, glutGet(GLUT_WINDOW_X));
+        EXPECT_EQ(100, glutGet(GLUT_WINDOW_Y));
+        EXPECT_EQ(w, glutGet(GLUT_WINDOW_WIDTH));
+        EXPECT_EQ(h, glutGet(GLUT_WINDOW_HEIGHT));
+        EXPECT_EQ(1, glutGet(GLUT_WINDOW_DOUBLEBUFFER));
+        GLint mode = 0, viewport[4] = {0, 0, 0, 0};
+        glGetIntegerv(GL_MATRIX_MODE, &mode);
+        EXPECT_EQ(GL_PROJECTION, mode);
+        glGetIntegerv(GL_VIEWPORT, viewport);
+        const GLint want_viewport[4] = {0, 0, w, h};
+        for (int i = 0; i < 4; i++) EXPECT_EQ(want_viewport[i], viewport[i]) << i;
+        // Orthographic: x 0 to w, y 0 to h, z -1 to 1; no model-view.
+        GLdouble proj[16], model[16];
+        glGetDoublev(GL_PROJECTION_MATRIX, proj);
+        glGetDoublev(GL_MODELVIEW_MATRIX, model);
+        const double want_proj[16] = {2.0 / w, 0, 0,  0, 0,  2.0 / h, 0, 0,
+                                      0,       0, -1, 0, -1, -1,      0, 1};
+        for (int i = 0; i < 16; i++) {
+            EXPECT_NEAR(want_proj[i], proj[i], 1e-8) << i; // kept as floats
+            EXPECT_EQ(i % 5 == 0 ? 1.0 : 0.0, model[i]) << i;
+        }
+    });
+}
+
 TEST(CalibWindow, BandPictureAndDotCrossLandWhereTheFrameHasThem)
 {
     inWindowProcess([] {
@@ -200,8 +233,13 @@ TEST(CalibWindow, DistortedLineIsSampledEveryTenPixelsBeyondTheEdges)
         const double straight[4] = {320.0, 240.0, 0.0, 1.0};
         const double bent[4] = {330.0, 230.0, 40.0, 0.98};
 
-        // Closer to horizontal: x from -20 to 660.
+        // Closer to horizontal: x from -20 to 660, one pixel wide whatever
+        // the width before.
+        glLineWidth(3.0f);
         auto s = strips(w, h, [&] { drawDistortedLine(0.1, 1.0, -100.0, straight); });
+        GLfloat width = 0.0f;
+        glGetFloatv(GL_LINE_WIDTH, &width);
+        EXPECT_EQ(1.0f, width);
         ASSERT_EQ(1u, s.size());
         ASSERT_EQ(69u, s[0].size());
         for (size_t k = 0; k < s[0].size(); k++) {
@@ -296,6 +334,194 @@ TEST(CalibWindow, CheckCurvesRunThroughTheirDotsWhenTheFactorsAreRight)
         for (size_t l = 0; l < 4; l++)
             for (int k : lines[l]) worst = std::max(worst, distanceToStrip(s[l], dots[k]));
         EXPECT_GT(worst, 0.3); // (0.7 measured)
+    });
+}
+
+// What a drawing did, caught in feedback mode with a projection that clips
+// nothing within 1000 pixels of the window (coordinates of the window, y up):
+// the line segments with their colour, and the raster positions of pixel
+// drawings.
+struct Drawn {
+    struct Segment {
+        Point2 a, b;
+        bool red;
+    };
+    std::vector<Segment> segments;
+    std::vector<Point2> pixels;
+};
+
+Drawn drawn(int w, int h, const std::function<void()> &body)
+{
+    glMatrixMode(GL_PROJECTION);
+    glLoadIdentity();
+    glOrtho(-1000.0, w + 1000.0, -1000.0, h + 1000.0, -1.0, 1.0);
+    glViewport(0, 0, w + 2000, h + 2000);
+    std::vector<GLfloat> buf(400000);
+    glFeedbackBuffer(GLsizei(buf.size()), GL_3D_COLOR, buf.data());
+    glRenderMode(GL_FEEDBACK);
+    body();
+    const GLint n = glRenderMode(GL_RENDER);
+    Drawn out;
+    // x, y, z, then red, green, blue, alpha.
+    auto vertex = [&](GLint i) { return Point2{buf[i] - 1000.0, buf[i + 1] - 1000.0}; };
+    auto red = [&](GLint i) {
+        return buf[i + 3] == 1.0f && buf[i + 4] == 0.0f && buf[i + 5] == 0.0f;
+    };
+    for (GLint i = 0; i < n;) {
+        const GLint token = GLint(buf[i]);
+        if (token == GL_LINE_TOKEN || token == GL_LINE_RESET_TOKEN) {
+            out.segments.push_back({vertex(i + 1), vertex(i + 8), red(i + 1) && red(i + 8)});
+            i += 15;
+        } else if (token == GL_DRAW_PIXEL_TOKEN || token == GL_COPY_PIXEL_TOKEN) {
+            out.pixels.push_back(vertex(i + 1));
+            i += 8;
+        } else {
+            ADD_FAILURE() << "feedback token " << token;
+            break;
+        }
+    }
+    return out;
+}
+
+bool sameSegment(const Drawn::Segment &s, Point2 a, Point2 b)
+{
+    auto same = [](Point2 p, Point2 q) {
+        return std::fabs(p.x - q.x) < 1e-3 && std::fabs(p.y - q.y) < 1e-3;
+    };
+    return (same(s.a, a) && same(s.b, b)) || (same(s.a, b) && same(s.b, a));
+}
+
+// A cross at frame point (x, y) of a window h pixels high: arms of exactly 10
+// pixels, red.
+void expectCross(const Drawn &d, size_t first, double x, double y, int h)
+{
+    ASSERT_LE(first + 2, d.segments.size());
+    const double Y = h - 1 - y;
+    EXPECT_TRUE(sameSegment(d.segments[first], {x - 10, Y}, {x + 10, Y}))
+        << "(" << x << ", " << y << ") across: " << d.segments[first].a.x << ", "
+        << d.segments[first].a.y << " to " << d.segments[first].b.x << ", "
+        << d.segments[first].b.y;
+    EXPECT_TRUE(sameSegment(d.segments[first + 1], {x, Y + 10}, {x, Y - 10}))
+        << "(" << x << ", " << y << ") up and down";
+    EXPECT_TRUE(d.segments[first].red && d.segments[first + 1].red);
+}
+
+TEST(CalibWindow, DotCrossArmsReachTenPixels)
+{
+    inWindowProcess([] {
+        const int w = 320, h = 240;
+        openWindow(w, h);
+        glColor3d(0.0, 1.0, 0.0);
+        const Drawn d = drawn(w, h, [] { drawDotCross(100.25, 50.5); });
+        ASSERT_EQ(2u, d.segments.size());
+        expectCross(d, 0, 100.25, 50.5, h);
+    });
+}
+
+// The frame the session's view shows.
+const unsigned char *frameShown = nullptr;
+void noteFrame(const unsigned char *frame)
+{
+    frameShown = frame;
+}
+
+// The views of the session: while marking, the frame under marking with a
+// cross at each dot marked so far and the binarised band at the band; while
+// checking, the frame checked with a cross at each of its dots and its 20
+// check curves in the crosses' red. Live frames are the program's own.
+TEST(CalibWindow, SessionViewsShowTheirFrameCrossesBandAndCurves)
+{
+    inWindowProcess([] {
+        const int w = 320, h = 240;
+        openWindow(w, h);
+        CalibSession s;
+        calibSessionInit(&s, w, h, 200);
+        const double dist[4] = {160.0, 120.0, 20.0, 1.0};
+        std::memcpy(s.dist_factor, dist, sizeof dist);
+        // Two frames, all dark, with dots 10 pixels apart from (40 + 3k, 30 + k).
+        const std::vector<unsigned char> black(size_t(w) * h * 4, 0);
+        testing::internal::CaptureStdout();
+        for (int k = 0; k < 2; k++) {
+            calibGrabbedFrame(&s, black.data(), h);
+            for (int i = 0; i < 24; i++)
+                s.image_set.grid_point[k][i] =
+                    MVCalibPoint{40.0 + 3 * k + 30.0 * (i % 6), 30.0 + k + 25.0 * (i / 6)};
+        }
+        testing::internal::GetCapturedStdout();
+        struct Case {
+            const char *name;
+            int status, check_index, dot_num;
+            int band[4]; // corners; -1: none open
+            int frame, crosses, curves;
+        } cases[] = {
+            {"marking, nothing marked", CALIB_MARKING, 0, 0, {-1, -1, -1, -1}, 1, 0, 0},
+            {"marking, five marked, band open", CALIB_MARKING, 0, 5, {30, 60, 20, 40}, 1, 5, 0},
+            {"marking, all marked", CALIB_MARKING, 0, 24, {-1, -1, -1, -1}, 1, 24, 0},
+            {"checking the first", CALIB_CHECKING, 0, 0, {-1, -1, -1, -1}, 0, 24, 20},
+            {"checking the second", CALIB_CHECKING, 1, 0, {-1, -1, -1, -1}, 1, 24, 20},
+            {"live", CALIB_LIVE, 0, 0, {-1, -1, -1, -1}, -1, 0, 0},
+        };
+        for (const Case &c : cases) {
+            SCOPED_TRACE(c.name);
+            s.status = c.status;
+            s.check_index = c.check_index;
+            s.dot_num = c.dot_num;
+            s.band_x0 = s.band_x1 = s.band_y0 = s.band_y1 = -1;
+            if (c.band[0] >= 0) {
+                s.status = CALIB_MARKING;
+                calibOpenBand(&s, c.band[0], c.band[1]);
+                calibMoveBand(&s, c.band[2], c.band[3]);
+                s.status = c.status;
+            }
+            frameShown = nullptr;
+            const Drawn d = drawn(w, h, [&] { calibDrawSession(&s, noteFrame); });
+            EXPECT_EQ(c.frame < 0 ? nullptr : s.image_set.frame[c.frame], frameShown);
+            ASSERT_GE(d.segments.size(), size_t(2 * c.crosses));
+            const int k = c.status == CALIB_CHECKING ? c.check_index : 1;
+            for (int i = 0; i < c.crosses; i++) {
+                const MVCalibPoint p = s.image_set.grid_point[k][i];
+                expectCross(d, 2 * i, p.x, p.y, h);
+            }
+            // The curves: strips of connected segments after the crosses, red.
+            int curves = 0;
+            for (size_t i = 2 * c.crosses; i < d.segments.size(); i++) {
+                const Drawn::Segment &seg = d.segments[i];
+                EXPECT_TRUE(seg.red) << "segment " << i;
+                const bool joined = i > size_t(2 * c.crosses) && seg.a.x == d.segments[i - 1].b.x &&
+                                    seg.a.y == d.segments[i - 1].b.y;
+                if (!joined) curves++;
+            }
+            EXPECT_EQ(c.curves, curves);
+            // The band picture from the band's left column and its top row
+            // (window row h - 1 - top).
+            ASSERT_EQ(c.band[0] >= 0 ? 1u : 0u, d.pixels.size());
+            if (c.band[0] >= 0) {
+                EXPECT_EQ(20.0, d.pixels[0].x);
+                EXPECT_EQ(h - 1 - 40 + 0.5, d.pixels[0].y);
+            }
+        }
+
+        // The band picture covers exactly the band: columns 20 to 30, frame
+        // rows 40 to 60, white for the dark frame.
+        glMatrixMode(GL_PROJECTION);
+        glLoadIdentity();
+        glOrtho(0.0, w, 0.0, h, -1.0, 1.0);
+        glViewport(0, 0, w, h);
+        s.status = CALIB_MARKING;
+        s.dot_num = 0;
+        calibOpenBand(&s, 20, 60);
+        calibMoveBand(&s, 30, 40);
+        clearWindow();
+        calibDrawSession(&s, noteFrame);
+        const std::vector<unsigned char> px = readWindow(w, h);
+        int box[4];
+        ASSERT_TRUE(litBox(px, w, h, box));
+        EXPECT_EQ(20, box[0]);
+        EXPECT_EQ(h - 1 - 60, box[1]);
+        EXPECT_EQ(30, box[2]);
+        EXPECT_EQ(h - 1 - 40, box[3]);
+        EXPECT_EQ(11 * 21, litPixels(px, w, 0, 0, w, h));
+        s.image_set.frame_num = 0; // the process ends: nothing to free
     });
 }
 

@@ -4,6 +4,7 @@
 #ifndef MV_TESTS_PROGRAMS_CALIB_E2E_H
 #define MV_TESTS_PROGRAMS_CALIB_E2E_H
 
+#include "calibration.h"
 #include "dot_marking.h"
 #include "e2e_fixture.h"
 
@@ -96,6 +97,50 @@ inline size_t expectSearchPrintout(const std::string &out, size_t at)
                          {"--------------\nCenter X: ", "\n       Y: ", "\nDist Factor: ",
                           "\nSize Adjust: ", "\n--------------\n"},
                          at);
+}
+
+// The last progress line of the distortion search ("[x0, y0, f] error"),
+// the best candidate and its error; false when there is none.
+inline bool lastSearchLine(const std::string &out, double best[4])
+{
+    const size_t scale = out.find("Olen = ");
+    if (scale == std::string::npos || scale < 2) return false;
+    const size_t line = out.rfind("\n[", scale - 2);
+    if (line == std::string::npos) return false;
+    return std::sscanf(out.c_str() + line + 1, "[%lf, %lf, %lf] %lf\n", &best[0], &best[1],
+                       &best[2], &best[3]) == 4;
+}
+
+// An image set of the views' marked dots (6 x 4 each), over the dots themselves.
+struct MarkedSet {
+    std::vector<std::vector<MVCalibPoint>> points;
+    MVCalibImageSet set = {};
+    explicit MarkedSet(const std::vector<std::vector<Point2>> &dots)
+    {
+        for (const std::vector<Point2> &view : dots) {
+            points.emplace_back();
+            for (const Point2 &d : view) points.back().push_back(MVCalibPoint{d.x, d.y});
+        }
+        set.grid_cols = 6;
+        set.grid_rows = 4;
+        set.frame_num = int(points.size());
+        for (size_t k = 0; k < points.size(); k++) set.grid_point[k] = points[k].data();
+    }
+};
+
+// Expects the search's last progress line to show the error that `score`
+// gives the marked dots at its candidate (printed to 0.1 pixel, which the
+// candidates' steps keep exact up to the factor's rounding).
+inline void expectSearchScore(const std::string &out, const std::vector<std::vector<Point2>> &dots,
+                              double (*score)(const MVCalibImageSet *, const double *))
+{
+    double best[4];
+    ASSERT_TRUE(lastSearchLine(out, best)) << out;
+    MarkedSet marked(dots);
+    const double factor[4] = {best[0], best[1], best[2], 1.0};
+    const double want = score(&marked.set, factor);
+    EXPECT_NEAR(want, best[3], 1e-6 + 1e-4 * want)
+        << "candidate " << best[0] << ", " << best[1] << ", " << best[2];
 }
 
 class CalibProgramTest : public ProgramTest {

@@ -115,8 +115,10 @@ TEST_F(Dotboard, CalibratesTheCameraFromFiveViewsAndWritesTheFile)
                        at);
     EXPECT_EQ(std::string::npos, out.find("### No.6 ###")) << out;
     at = expectInOrder(out, {dotListing(5, dots[4], 6), helpWithFrames()}, at);
-    // The distortion search: 43 progress lines, the four of the scale, the factors.
+    // The distortion search: 43 progress lines, the four of the scale, the
+    // factors. Its errors are the root mean square distances of the dots.
     at = expectSearchPrintout(out, at);
+    expectSearchScore(out, dots, calibDistError);
     at = expectInOrder(out,
                        {helpChecking(5), "   2/5.\n", "   3/5.\n", "   4/5.\n",
                         "\nLeft Mouse Button: Next Step.\n"},
@@ -228,12 +230,15 @@ TEST_F(Dotboard, OneFrameMarkedEveryWayEndsWithoutAFile)
     const GrabbedView view = renderGrabbedView(cam, DotBoard(), {32, 321, 5, 0, 0, 400});
     show(view.frame);
 
-    Program &prog = startAnswered("dotboard", "40\n300\n-7\n200\nabc\n");
+    Program &prog = startAnswered("dotboard", "40\n200\n300\n-7\n200\nabc\n");
     ASSERT_TRUE(waitForWindow());
     ASSERT_TRUE(prog.waitForOutput(helpStart(), 10.0)) << prog.output();
 
-    // Twelve presses of '2' from 200 stop at 255; typed 300 is 255, -7 is 0;
-    // '1', '1', '2' from 200 give 195, and an answer that is no number keeps it.
+    // The threshold starts at 200. Twelve presses of '2' from 200 stop at
+    // 255; typed 300 is 255, -7 is 0; '1', '1', '2' from 200 give 195, and an
+    // answer that is no number keeps it.
+    ASSERT_TRUE(x().key("t"));
+    ASSERT_TRUE(prog.waitForOutput("Enter new threshold value (now = 200): \n", 10.0));
     ASSERT_TRUE(x().key("2 2 2 2 2 2 2 2 2 2 2 2 t"));
     ASSERT_TRUE(prog.waitForOutput("Enter new threshold value (now = 255): \n", 10.0));
     ASSERT_TRUE(x().key("t"));
@@ -429,13 +434,14 @@ INSTANTIATE_TEST_SUITE_P(
 // each, in at most 511 characters for dotboard and 255 for lenswarp; a longer
 // command line is refused. lenswarp_ds does not read its command line. A
 // program that runs opens its window "Calib distotion param" and quits at a
-// right click before any grab.
+// right click before any grab (dotboard also at the Escape key, at once).
 struct CommandLineCase {
     const char *name;
     const char *program;
     std::vector<std::string> args;
     int capacity;
     bool runs;
+    bool escape = false; // ends with the Escape key instead of a right click
 };
 
 void PrintTo(const CommandLineCase &c, std::ostream *os)
@@ -457,7 +463,7 @@ TEST_P(CalibCommandLine, FitsTheVideoConfigurationOrIsRefused)
         ASSERT_TRUE(waitForWindow());
         EXPECT_EQ(0, x().run("xdotool search --onlyvisible --name '^Calib distotion param$' "
                              ">/dev/null"));
-        ASSERT_TRUE(x().click(100, 100, 3));
+        ASSERT_TRUE(c.escape ? x().key("Escape") : x().click(100, 100, 3));
     }
     ASSERT_EQ(c.runs ? 0 : 1, prog.wait(30.0)) << prog.output() << prog.errorOutput();
     const std::string out = prog.output();
@@ -480,7 +486,7 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         CommandLineCase{"dotboard_without_arguments", "dotboard", {}, 511, true},
         CommandLineCase{
-            "dotboard_two_arguments", "dotboard", {"-dev=0", "-size=640x480"}, 511, true},
+            "dotboard_two_arguments", "dotboard", {"-dev=0", "-size=640x480"}, 511, true, true},
         CommandLineCase{"dotboard_just_fits",
                         "dotboard",
                         {std::string(255, 'a'), std::string(254, 'b')},

@@ -20,16 +20,28 @@ const BoardView kViews[] = {{30, 350, 3, 0, 0, 390},
                             {37, 106, -8, 6, -4, 400},
                             {37, 221, 10, -6, 6, 380}};
 
-// Patches of known darkness in the top right corner, away from the board:
-// 148 (dark from threshold 145 down), 254 (dark from 250 down) and 255.
-const Point2 kPatch148{600, 20}, kPatch254{620, 20}, kPatch255{600, 40};
+// Patches of known darkness in the top right corner, away from the board,
+// pairs at and one below the thresholds the test sets: 150 at the start, 145
+// after '1', 255 after enough '2', 250 after '1' again.
+const int kPatchDarkness[8] = {150, 149, 145, 144, 255, 254, 250, 249};
+
+Point2 patch(int k)
+{
+    return Point2{560.0 + 20.0 * (k % 4), 20.0 + 20.0 * (k / 4)};
+}
 
 Frame withPatches(Frame frame)
 {
-    fillRect(frame, 596, 16, 604, 24, gray(107)); // (765 - 321) / 3 = 148
-    fillRect(frame, 616, 16, 624, 24, gray(1));   // (765 - 3) / 3 = 254
-    fillRect(frame, 596, 36, 604, 44, gray(0));
+    for (int k = 0; k < 8; k++) {
+        const int px = int(patch(k).x), py = int(patch(k).y);
+        fillRect(frame, px - 4, py - 4, px + 4, py + 4, gray(uint8_t(255 - kPatchDarkness[k])));
+    }
     return frame;
+}
+
+std::string clickPatch(int k)
+{
+    return clickWords(1, int(patch(k).x), int(patch(k).y));
 }
 
 std::string keys(const std::string &names)
@@ -70,19 +82,26 @@ TEST_P(Lenswarp, MeasuresTheDistortionFromThreeViewsAndQuitsAfterTheLastCheck)
     ASSERT_TRUE(waitForWindow());
     ASSERT_TRUE(prog.waitForOutput(helpStart(), 10.0)) << prog.output();
 
-    // Escape and 't' do nothing. On a grabbed frame the patch of darkness 148
-    // is no dot at 150 but one at 145; at 255 (reached and held by 26 presses
-    // of '2') only the black patch is, and at 250 the one of 254 as well.
+    // Escape and 't' do nothing. On a grabbed frame a click on a patch is a
+    // dot when its darkness is at least the threshold: 150 at the start, 145
+    // after '1', 255 after 26 presses of '2' (held there), 250 after '1'.
     // Then the frame is thrown away and the threshold set back to 150.
-    std::string words = keys("Escape t") + clickWords(1, 8, 8) +
-                        clickWords(1, int(kPatch148.x), int(kPatch148.y)) + keys("1") +
-                        clickWords(1, int(kPatch148.x), int(kPatch148.y)) + keys(repeat("2", 26)) +
-                        clickWords(1, int(kPatch254.x), int(kPatch254.y)) +
-                        clickWords(1, int(kPatch255.x), int(kPatch255.y)) + keys("1") +
-                        clickWords(1, int(kPatch254.x), int(kPatch254.y)) + clickWords(3, 8, 8) +
-                        keys(repeat("1", 21));
+    std::string words = keys("Escape t") + clickWords(1, 8, 8) + clickPatch(0) + clickPatch(1) +
+                        keys("1") + clickPatch(2) + clickPatch(3) + keys(repeat("2", 26)) +
+                        clickPatch(4) + clickPatch(5) + keys("1") + clickPatch(6) + clickPatch(7) +
+                        clickWords(3, 8, 8) + keys(repeat("1", 20));
     ASSERT_TRUE(x().xdotool(words));
     ASSERT_TRUE(waitForCount(prog, helpStart(), 2, 20.0)) << prog.output();
+    {
+        // Each pair: the patch at the threshold is a dot, the one below is not.
+        const std::string out = prog.output();
+        std::vector<std::string> counts;
+        for (size_t at = out.find(" # "); at != std::string::npos; at = out.find(" # ", at + 1))
+            counts.push_back(out.substr(at, out.find('\n', at) - at));
+        const std::vector<std::string> want = {" # 1/24", " # 1/24", " # 2/24", " # 2/24",
+                                               " # 3/24", " # 3/24", " # 4/24", " # 4/24"};
+        EXPECT_EQ(want, counts) << out;
+    }
 
     std::vector<std::vector<Point2>> dots;
     for (size_t i = 0; i < views.size(); i++) {
@@ -101,11 +120,12 @@ TEST_P(Lenswarp, MeasuresTheDistortionFromThreeViewsAndQuitsAfterTheLastCheck)
 
     const std::string out = prog.output();
     size_t at = expectInOrder(out, {"Image size (x,y) = (640,480)\n", helpStart(), helpMarking(),
-                                    " # 0/24\n", " # 1/24\n", " # 1/24\n", " # 2/24\n", " # 3/24\n",
-                                    helpStart(), helpMarking()});
+                                    " # 4/24\n", helpStart(), helpMarking()});
     for (size_t i = 0; i < views.size(); i++)
         at = expectInOrder(out, {dotListing(int(i) + 1, dots[i], 6), helpWithFrames()}, at);
+    // The search of the distortion programs: its errors are plain sums.
     at = expectSearchPrintout(out, at);
+    expectSearchScore(out, dots, calibDistErrorSum);
     expectInOrder(out, {helpChecking(3), "   2/3.\n", "\nLeft Mouse Button: Quit.\n"}, at);
     EXPECT_EQ(std::string::npos, out.find("Enter new threshold")) << out;
     EXPECT_EQ(std::string::npos, out.find("Input the length")) << out;

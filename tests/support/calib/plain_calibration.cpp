@@ -64,13 +64,18 @@ double lineError(const MVCalibImageSet *set, const double factor[4], bool rms)
     return rms ? std::sqrt(sum / count) : sum;
 }
 
+// The radial factor for the record's centre, stage by stage: f = 0, then the
+// coarse values, then the whole values around the best, then its tenths. A
+// value is scored every time it comes up (f = 0 twice, as the stages meet it);
+// only a strictly smaller error replaces the best. Without negative factors
+// the coarse values start at 10 and no value below 0 is scored.
 double factorFit(const MVCalibImageSet *set, double factor[4], bool nonneg)
 {
     const ErrorFn error = nonneg ? distErrorSum : distError;
+    double best_f = 0.0;
     factor[2] = 0.0;
     double best_err = error(set, factor);
-    double best_f = 0.0;
-    auto trial = [&](double f) {
+    auto consider = [&](double f) {
         if (nonneg && f < 0.0) return;
         factor[2] = f;
         const double err = error(set, factor);
@@ -79,13 +84,43 @@ double factorFit(const MVCalibImageSet *set, double factor[4], bool nonneg)
             best_f = f;
         }
     };
-    for (int k = nonneg ? 10 : -100; k < 200; k += 10) trial(k);
-    double b = best_f;
-    for (int i = -10; i <= 10; i++) trial(b + i);
-    b = best_f;
-    for (int i = -10; i <= 10; i++) trial(b + 0.1 * i);
+    // Thirty values -100, -90, ..., 190; nineteen values 10, 20, ..., 190.
+    if (nonneg) {
+        for (int n = 1; n <= 19; n++) consider(10.0 * n);
+    } else {
+        for (int n = 0; n < 30; n++) consider(-100.0 + 10.0 * n);
+    }
+    const double whole = best_f;
+    for (int i = -10; i <= 10; i++) consider(whole + i);
+    const double tenths = best_f;
+    for (int i = -10; i <= 10; i++) consider(tenths + 0.1 * i);
     factor[2] = best_f;
     return best_err;
+}
+
+void printBest(const double bf[4], double err)
+{
+    std::printf("[%5.1f, %5.1f, %5.1f] %f\n", bf[0], bf[1], bf[2], err);
+}
+
+// One centre grid: y0 = cy + step i outside, x0 = cx + step j inside, i and j
+// from -10 to 10; a line after each i.
+void centreGrid(const MVCalibImageSet *set, FitFn fit, double cx, double cy, double step,
+                double bf[4], double *best_err)
+{
+    for (int i = -10; i <= 10; i++) {
+        for (int j = -10; j <= 10; j++) {
+            double factor[4] = {cx + step * j, cy + step * i, 0.0, 1.0};
+            const double err = fit(set, factor);
+            if (err < *best_err) {
+                bf[0] = factor[0];
+                bf[1] = factor[1];
+                bf[2] = factor[2];
+                *best_err = err;
+            }
+        }
+        printBest(bf, *best_err);
+    }
 }
 
 } // namespace
@@ -135,42 +170,57 @@ double distFactorFitNonNeg(const MVCalibImageSet *set, double factor[4])
     return factorFit(set, factor, true);
 }
 
+// The edge midpoints left, right, top and bottom, in this order: the
+// observed distance from the centre and the undistorted one.
+double sizeFactor(const double factor[4], int xsize, int ysize)
+{
+    const double x0 = factor[0], y0 = factor[1];
+    double s = 100.0;
+    for (int k = 0; k < 4; k++) {
+        double ix, iy, olen, ilen;
+        if (k == 0) {
+            mvParamObserv2Ideal(factor, 0.0, y0, &ix, &iy);
+            olen = x0;
+            ilen = x0 - ix;
+        } else if (k == 1) {
+            mvParamObserv2Ideal(factor, xsize, y0, &ix, &iy);
+            olen = xsize - x0;
+            ilen = ix - x0;
+        } else if (k == 2) {
+            mvParamObserv2Ideal(factor, x0, 0.0, &ix, &iy);
+            olen = y0;
+            ilen = y0 - iy;
+        } else {
+            mvParamObserv2Ideal(factor, x0, ysize, &ix, &iy);
+            olen = ysize - y0;
+            ilen = iy - y0;
+        }
+        std::printf("Olen = %f, Ilen = %f\n", olen, ilen);
+        if (ilen > 0.0 && ilen / olen < s) s = ilen / olen;
+    }
+    return s;
+}
+
 void distSearch(const MVCalibImageSet *set, int xsize, int ysize, double dist_factor[4],
                 MVCalibDistVariant variant)
 {
     const FitFn fit = variant == MV_CALIB_DIST_NONNEG_SUM ? distFactorFitNonNeg : distFactorFit;
+    // The image centre in whole pixels.
     double cx = xsize / 2;
     double cy = ysize / 2;
     double factor[4] = {cx, cy, 0.0, 1.0};
     double best_err = fit(set, factor);
     double bf[4] = {factor[0], factor[1], factor[2], 1.0};
-    std::printf("[%5.1f, %5.1f, %5.1f] %f\n", bf[0], bf[1], bf[2], best_err);
+    printBest(bf, best_err);
 
-    const double steps[2] = {5.0, 0.5};
-    for (int grid = 0; grid < 2; grid++) {
-        if (grid == 1) {
-            cx = bf[0];
-            cy = bf[1];
-        }
-        for (int i = -10; i <= 10; i++) {
-            for (int j = -10; j <= 10; j++) {
-                factor[1] = cy + steps[grid] * i;
-                factor[0] = cx + steps[grid] * j;
-                const double err = fit(set, factor);
-                if (err < best_err) {
-                    bf[0] = factor[0];
-                    bf[1] = factor[1];
-                    bf[2] = factor[2];
-                    best_err = err;
-                }
-            }
-            std::printf("[%5.1f, %5.1f, %5.1f] %f\n", bf[0], bf[1], bf[2], best_err);
-        }
-    }
+    // 5 pixels apart around the image centre, then 0.5 around the best so far.
+    centreGrid(set, fit, cx, cy, 5.0, bf, &best_err);
+    centreGrid(set, fit, bf[0], bf[1], 0.5, bf, &best_err);
+
     dist_factor[0] = bf[0];
     dist_factor[1] = bf[1];
     dist_factor[2] = bf[2];
-    dist_factor[3] = calibSizeFactor(bf, xsize, ysize);
+    dist_factor[3] = sizeFactor(bf, xsize, ysize);
 }
 
 void homography(const MVCalibPoint world[], const MVCalibPoint image[], int n, double para[9])
@@ -353,25 +403,28 @@ int cameraMatrix(const MVCalibImageSet *set, const double dist_factor[4], int xs
         for (int i = 0; i < dots; i++)
             mvParamObserv2Ideal(dist_factor, set->grid_point[k][i].x, set->grid_point[k][i].y,
                                 &ideal[k * dots + i].x, &ideal[k * dots + i].y);
+    // Principal points at whole-pixel offsets of -50 to 50 from the
+    // distortion centre, rows (cy) outside and columns (cx) inside, each
+    // inside the image: 0 <= cy < ysize, 0 <= cx < xsize. Every row is
+    // numbered, also those outside the image.
     double best = 1e23;
     for (int i = -50; i <= 50; i++) {
         std::printf("-- loop:%d --\n", i);
         const double cy = dist_factor[1] + i;
-        if (!(cy >= 0 && cy < ysize)) continue;
+        if (cy < 0.0 || cy >= ysize) continue;
         for (int j = -50; j <= 50; j++) {
             const double cx = dist_factor[0] + j;
-            if (!(cx >= 0 && cx < xsize)) continue;
+            if (cx < 0.0 || cx >= xsize) continue;
             double f[2], err;
             if (focalAndError(set, ideal, dist_factor, cx, cy, f, &err) < 0) continue;
-            if (err < best) {
-                std::printf("F = (%f,%f), Center = (%f,%f): err = %f\n", f[0], f[1], cx, cy, err);
-                best = err;
-                const double m[3][4] = {{f[0], 0.0, cx, 0.0},
-                                        {0.0, f[1], cy, 0.0},
-                                        {0.0, 0.0, 1.0, 0.0}};
-                for (int r = 0; r < 3; r++)
-                    for (int c = 0; c < 4; c++) mat[r][c] = m[r][c];
-            }
+            if (!(err < best)) continue;
+            std::printf("F = (%f,%f), Center = (%f,%f): err = %f\n", f[0], f[1], cx, cy, err);
+            best = err;
+            const double m[3][4] = {{f[0], 0.0, cx, 0.0},
+                                    {0.0, f[1], cy, 0.0},
+                                    {0.0, 0.0, 1.0, 0.0}};
+            for (int r = 0; r < 3; r++)
+                for (int c = 0; c < 4; c++) mat[r][c] = m[r][c];
         }
     }
     std::free(ideal);

@@ -2,6 +2,9 @@
 // method reads, with a fresh matrix for every fit and no shortcut: the
 // reference that the tests compare the calibration library with, result for
 // result and printed line for printed line, and the base of its benchmark.
+// Every scan takes its values, bounds and steps from the method as stated,
+// written apart from the library's loops, so that a bound shifted in the
+// library shows as a difference.
 // Same arguments and results as the functions of util/common/calibration.h.
 #ifndef MV_SUPPORT_PLAIN_CALIBRATION_H
 #define MV_SUPPORT_PLAIN_CALIBRATION_H
@@ -17,6 +20,7 @@ double distFactorFitNonNeg(const MVCalibImageSet *set, double factor[4]);
 double distError(const MVCalibImageSet *set, const double factor[4]);
 double distErrorSum(const MVCalibImageSet *set, const double factor[4]);
 double lineResidual(const double x[], const double y[], int n, const double factor[4]);
+double sizeFactor(const double factor[4], int xsize, int ysize);
 
 int cameraMatrix(const MVCalibImageSet *set, const double dist_factor[4], int xsize, int ysize,
                  double mat[3][4]);
