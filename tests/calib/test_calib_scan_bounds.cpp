@@ -8,6 +8,7 @@
 // its stated bounds: the first and last value taken and the first refused,
 // the tie rule, the error limit and the start value of the best error. The
 // plain reference is held to the same bounds.
+#include "calib_views.h"
 #include "calibration.h"
 #include "core_state.h"
 #include "dot_board.h"

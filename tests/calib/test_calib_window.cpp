@@ -442,7 +442,7 @@ TEST(CalibWindow, SessionViewsShowTheirFrameCrossesBandAndCurves)
         const std::vector<unsigned char> black(size_t(w) * h * 4, 0);
         testing::internal::CaptureStdout();
         for (int k = 0; k < 2; k++) {
-            calibGrabbedFrame(&s, black.data(), h);
+            calibGrabbedFrame(&s, black.data(), h, nullptr);
             for (int i = 0; i < 24; i++)
                 s.image_set.grid_point[k][i] =
                     MVCalibPoint{40.0 + 3 * k + 30.0 * (i % 6), 30.0 + k + 25.0 * (i / 6)};

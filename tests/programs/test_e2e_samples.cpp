@@ -704,16 +704,15 @@ INSTANTIATE_TEST_SUITE_P(
                  {},
                  "detect 0",
                  kShown + Steps{"detect 0", "glClear depth", "mvgSwapBuffers"}},
-        // Without a frame the callback waits for one.
+        // Without a frame the callback returns at once, drawing nothing, so
+        // that keys are still answered while a source is gone.
         Callback{"objectshow_no_frame",
                  "objectshow",
                  Scene::Vemo,
                  {},
                  {"MV_TRACE_NO_FRAME_EVERY=2"},
                  "no frame",
-                 Steps{"no frame"} + kShown + Steps{"detect 1", "one-shot", "glClear depth"} +
-                     kObjectLight + kBlue +
-                     Steps{"glTranslatef 0 0 25", "glutSolidCube 50", "mvgSwapBuffers"}},
+                 {"no frame"}},
         // Its own image in every frame, detected at each change only.
         Callback{"stripetrack",
                  "stripetrack",
