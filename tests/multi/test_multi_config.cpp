@@ -5,6 +5,7 @@
 
 #include "image_files.h"
 #include "multi_internal.h"
+#include "multi_test_fixture.h"
 #include "pattern_internal.h"
 #include "pose_fixture.h"
 
@@ -33,6 +34,8 @@ extern "C" void *__wrap_malloc(size_t size)
 
 namespace {
 
+using mvtest::loadedSlots;
+using mvtest::openFiles;
 using mvtest::TempDir;
 
 const std::string kPatt = std::string(MV_SOURCE_DIR) + "/bin/Data/multi/patt.flag";
@@ -50,25 +53,6 @@ static_assert(offsetof(MVMultiConfig, marker) < offsetof(MVMultiConfig, marker_n
                   offsetof(MVMultiConfig, marker_num) < offsetof(MVMultiConfig, trans) &&
                   offsetof(MVMultiConfig, trans) < offsetof(MVMultiConfig, prev_valid),
               "MVMultiConfig field order");
-
-int loadedSlots()
-{
-    if (mvPatternCount <= 0) return 0;
-    int n = 0;
-    for (int i = 0; i < MV_MAX_PATTERNS; i++) n += mvPatternSlotState[i] != MV_PATT_FREE;
-    return n;
-}
-
-// Descriptors the process holds open.
-int openFiles()
-{
-    int n = 0;
-    for (const auto &entry : std::filesystem::directory_iterator("/proc/self/fd")) {
-        (void)entry;
-        n++;
-    }
-    return n;
-}
 
 std::string block(const std::string &patt, const std::string &width = "80.0",
                   const std::string &center = "0.0 0.0", double tx = 0.0)

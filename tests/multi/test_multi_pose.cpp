@@ -10,6 +10,7 @@
 #include "board_fixture.h"
 #include "core_state.h"
 #include "multi_internal.h"
+#include "multi_test_fixture.h"
 #include "pose_fixture.h"
 
 #include <gtest/gtest.h>
@@ -59,21 +60,8 @@ void shiftRecord(MVMarkerInfo &info, double dx, double dy)
     posefix::linesFromCorners(&info);
 }
 
-class MultiPose : public ::testing::Test {
+class MultiPose : public mvtest::BoardAtTruth {
 protected:
-    void SetUp() override
-    {
-        MVParam cam = mvtest::standardTestCamera();
-        mvInitCparam(&cam);
-        // The records are ideal projections: fit them as they stand, as the
-        // board tracker does.
-        mvFittingMode = 0;
-        ASSERT_NE(board_.config, nullptr);
-        config = board_.config;
-        mvtest::facingPose(20.0, -15.0, 10.0, 10.0, -5.0, 600.0, truth);
-    }
-    int patt(int i) const { return config->marker[i].patt_id; }
-
     // Records of the given markers at the true pose, in that order. Corners
     // that are an exact projection are avoided: the start rotation of the
     // single-marker fit may then be refused for rounding.
@@ -157,10 +145,6 @@ protected:
         for (int i = 0; i < 3; i++) EXPECT_NEAR(trans[i][3], truth[i][3], mm) << i;
     }
 
-    mvtest::CoreStateGuard core_;
-    mvtest::BoardConfig board_{kPatternDir};
-    MVMultiConfig *config = nullptr;
-    double truth[3][4];
     std::vector<std::array<double, 2>> pos2d_;
     std::vector<std::array<double, 3>> pos3d_;
 };

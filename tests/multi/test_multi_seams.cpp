@@ -11,6 +11,7 @@
 #include "core_state.h"
 #include "image_files.h"
 #include "multi_internal.h"
+#include "multi_test_fixture.h"
 #include "pattern_internal.h"
 #include "pose_fixture.h"
 
@@ -197,6 +198,8 @@ void *__wrap_malloc(size_t size)
 namespace {
 
 using mvtest::kBoardMarkers;
+using mvtest::loadedSlots;
+using mvtest::openFiles;
 
 const std::string kPatternDir = std::string(MV_SOURCE_DIR) + "/bin/Data/multi/";
 const double kAbove2 = std::nextafter(2.0, 3.0);
@@ -217,39 +220,14 @@ bool sameRot(const double r[3][3], const double t[3][4])
     return true;
 }
 
-int loadedSlots()
-{
-    if (mvPatternCount <= 0) return 0;
-    int n = 0;
-    for (int i = 0; i < MV_MAX_PATTERNS; i++) n += mvPatternSlotState[i] != MV_PATT_FREE;
-    return n;
-}
-
-int openFiles()
-{
-    int n = 0;
-    for (const auto &entry : std::filesystem::directory_iterator("/proc/self/fd")) {
-        (void)entry;
-        n++;
-    }
-    return n;
-}
-
-class ScriptedCore : public ::testing::Test {
+class ScriptedCore : public mvtest::BoardAtTruth {
 protected:
     void SetUp() override
     {
         seam = Seam();
-        MVParam cam = mvtest::standardTestCamera();
-        mvInitCparam(&cam);
-        mvFittingMode = 0;
-        ASSERT_NE(board_.config, nullptr);
-        config = board_.config;
-        mvtest::facingPose(20.0, -15.0, 10.0, 10.0, -5.0, 600.0, truth);
+        BoardAtTruth::SetUp();
     }
     void TearDown() override { seam = Seam(); }
-
-    int patt(int i) const { return config->marker[i].patt_id; }
 
     // Records of the given markers at the true pose, in that order, each in
     // an orientation of its own.
@@ -298,11 +276,6 @@ protected:
             if (c.kind == kind) out.push_back(&c);
         return out;
     }
-
-    mvtest::CoreStateGuard core_;
-    mvtest::BoardConfig board_{kPatternDir};
-    MVMultiConfig *config = nullptr;
-    double truth[3][4];
 };
 
 // Which detection serves which marker: confidence from 0.7, a single-marker

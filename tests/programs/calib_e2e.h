@@ -210,6 +210,23 @@ protected:
         return dots;
     }
 
+    // Starts dotboard with its console answers, grabs and marks the two
+    // views (threshold 200), has it calculate and steps through both checks
+    // of fitness, after which the program ends; program() is the program.
+    void calibrateTwoViews(const GrabbedView views[2], const std::string &answers)
+    {
+        show(views[0].frame);
+        Program &prog = startAnswered("dotboard", answers);
+        ASSERT_TRUE(waitForWindow());
+        for (int i = 0; i < 2; i++) {
+            show(views[i].frame);
+            markView(views[i], i + 1, 200);
+        }
+        ASSERT_TRUE(x().click(8, 8, 3));
+        ASSERT_TRUE(prog.waitForOutput(helpChecking(2), 120.0)) << prog.output();
+        ASSERT_TRUE(x().xdotool(clickWords(1, 8, 8) + clickWords(1, 8, 8)));
+    }
+
 private:
     TempDir staging_;
 };

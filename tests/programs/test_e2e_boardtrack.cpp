@@ -75,6 +75,34 @@ bool cubeShown(const Screenshot &shot, const double board[3][4], int i, bool blu
     return countIn(shot, x - 3, y - 3, x + 4, y + 4, blue ? isCubeBlue : isCubeRed) >= 30;
 }
 
+// A frame's markers found as the tracker finds them: its camera, processing
+// modes, threshold and the board's patterns (slot[m] for marker m), which are
+// freed and the core's state put back at the end of the scope.
+struct BoardDetection {
+    explicit BoardDetection(const Frame &frame)
+    {
+        MVParam cam = sampleCamera();
+        mvInitCparam(&cam);
+        mvImageProcMode = 1;
+        mvFittingMode = 0;
+        const std::string dir = std::string(MV_SOURCE_DIR) + "/bin/Data/multi/patt.";
+        for (int m = 0; m < kBoardMarkers; m++)
+            slot[m] = mvLoadPatt((dir + boardMarker(m).name).c_str());
+        mvDetectMarkerLite(frame.data(), 100, &info, &num);
+    }
+    ~BoardDetection()
+    {
+        for (int m = 0; m < kBoardMarkers; m++) mvFreePatt(slot[m]);
+    }
+    BoardDetection(const BoardDetection &) = delete;
+    BoardDetection &operator=(const BoardDetection &) = delete;
+
+    CoreStateGuard guard; // first in, so last out: after the patterns are freed
+    int slot[kBoardMarkers];
+    MVMarkerInfo *info = nullptr;
+    int num = 0;
+};
+
 // What the tracker makes of a frame's markers, found here as it finds them
 // (its camera, processing modes, threshold and patterns): a hidden marker has
 // a red cube; one in view is used, with a blue cube, when its detection has a
@@ -87,31 +115,19 @@ struct FrameCubes {
 };
 FrameCubes expectedCubes(const Frame &frame, unsigned hidden)
 {
-    CoreStateGuard guard;
-    MVParam cam = sampleCamera();
-    mvInitCparam(&cam);
-    mvImageProcMode = 1;
-    mvFittingMode = 0;
-    int slot[kBoardMarkers];
-    const std::string dir = std::string(MV_SOURCE_DIR) + "/bin/Data/multi/patt.";
-    for (int m = 0; m < kBoardMarkers; m++)
-        slot[m] = mvLoadPatt((dir + boardMarker(m).name).c_str());
-    MVMarkerInfo *info = nullptr;
-    int num = 0;
-    mvDetectMarkerLite(frame.data(), 100, &info, &num);
+    const BoardDetection d(frame);
     FrameCubes out;
     for (int m = 0; m < kBoardMarkers; m++) {
         out.cube[m] = Cube::Red;
         if ((hidden >> m) & 1u) continue;
         int k = -1;
-        for (int j = 0; j < num; j++)
-            if (info[j].id == slot[m] && (k < 0 || info[j].cf > info[k].cf)) k = j;
+        for (int j = 0; j < d.num; j++)
+            if (d.info[j].id == d.slot[m] && (k < 0 || d.info[j].cf > d.info[k].cf)) k = j;
         double center[2] = {0.0, 0.0}, conv[3][4];
-        const double err = k < 0 ? -1.0 : mvGetTransMat(&info[k], center, kBoardMarkerSide, conv);
+        const double err = k < 0 ? -1.0 : mvGetTransMat(&d.info[k], center, kBoardMarkerSide, conv);
         out.cube[m] =
-            k >= 0 && info[k].cf >= 0.8 && err >= 0.0 && err <= 1.5 ? Cube::Blue : Cube::Either;
+            k >= 0 && d.info[k].cf >= 0.8 && err >= 0.0 && err <= 1.5 ? Cube::Blue : Cube::Either;
     }
-    for (int m = 0; m < kBoardMarkers; m++) mvFreePatt(slot[m]);
     return out;
 }
 
@@ -134,22 +150,10 @@ MarkerCorners addStranger(Frame &frame)
 // of the board's patterns.
 int detectedSquares(const Frame &frame, int *identified)
 {
-    CoreStateGuard guard;
-    MVParam cam = sampleCamera();
-    mvInitCparam(&cam);
-    mvImageProcMode = 1;
-    mvFittingMode = 0;
-    int slot[kBoardMarkers];
-    const std::string dir = std::string(MV_SOURCE_DIR) + "/bin/Data/multi/patt.";
-    for (int m = 0; m < kBoardMarkers; m++)
-        slot[m] = mvLoadPatt((dir + boardMarker(m).name).c_str());
-    MVMarkerInfo *info = nullptr;
-    int num = 0;
-    mvDetectMarkerLite(frame.data(), 100, &info, &num);
+    const BoardDetection d(frame);
     *identified = 0;
-    for (int j = 0; j < num; j++) *identified += info[j].id >= 0;
-    for (int m = 0; m < kBoardMarkers; m++) mvFreePatt(slot[m]);
-    return num;
+    for (int j = 0; j < d.num; j++) *identified += d.info[j].id >= 0;
+    return d.num;
 }
 
 int occurrences(const std::string &out, const std::string &text)

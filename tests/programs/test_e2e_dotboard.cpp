@@ -386,16 +386,8 @@ TEST_P(DotboardFileName, WritesTheFileOnlyUnderAWholeName)
     const MVParam cam = calibTestCamera();
     const GrabbedView views[2] = {renderGrabbedView(cam, DotBoard(), {32, 18, 0, 0, 0, 400}),
                                   renderGrabbedView(cam, DotBoard(), {38, 247, 8, 0, 0, 410})};
-    show(views[0].frame);
-    Program &prog = startAnswered("dotboard", "40\n" + c.answer);
-    ASSERT_TRUE(waitForWindow());
-    for (int i = 0; i < 2; i++) {
-        show(views[i].frame);
-        markView(views[i], i + 1, 200);
-    }
-    ASSERT_TRUE(x().click(8, 8, 3));
-    ASSERT_TRUE(prog.waitForOutput(helpChecking(2), 120.0)) << prog.output();
-    ASSERT_TRUE(x().xdotool(clickWords(1, 8, 8) + clickWords(1, 8, 8)));
+    ASSERT_NO_FATAL_FAILURE(calibrateTwoViews(views, "40\n" + c.answer));
+    Program &prog = program();
     ASSERT_EQ(c.status, prog.wait(300.0)) << prog.output() << prog.errorOutput();
 
     const std::string out = prog.output();

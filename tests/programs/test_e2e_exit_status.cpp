@@ -72,21 +72,20 @@ const char kOpenFailure[] = "Error_exit in Win32video_sub\n";
 const char kNoSuchSource[] = "video source ";
 const char kGrabberFailure[] = "MVFrameGrabber Error: ";
 const char kCameraFailure[] = "Camera parameter load error !!\n";
+
+// A program started with frames to show and Data/ without its camera file.
+EndCase withoutCamera(const char *name, const char *program)
+{
+    EndCase c{name, program, {}, "", kFrames, {"camera_para.dat"}, {}, kCameraFailure, nullptr, 1};
+    return c;
+}
+
 const char kOneCube[] = "1\ncube\nData/patt.vemo\n80\n"; // an object data file
 
 INSTANTIATE_TEST_SUITE_P(Programs, ProgramEnd,
                          ::testing::Values(
                              // The samples: data files, the video source, options.
-                             EndCase{"cubeshow_without_camera",
-                                     "cubeshow",
-                                     {},
-                                     "",
-                                     kFrames,
-                                     {"camera_para.dat"},
-                                     {},
-                                     kCameraFailure,
-                                     nullptr,
-                                     1},
+                             withoutCamera("cubeshow_without_camera", "cubeshow"),
                              EndCase{"cubeshow_without_pattern",
                                      "cubeshow",
                                      {},
@@ -258,16 +257,7 @@ INSTANTIATE_TEST_SUITE_P(Programs, ProgramEnd,
                                      "",
                                      kGrabberFailure,
                                      1},
-                             EndCase{"pairpose_ds_without_camera",
-                                     "pairpose_ds",
-                                     {},
-                                     "",
-                                     kFrames,
-                                     {"camera_para.dat"},
-                                     {},
-                                     kCameraFailure,
-                                     nullptr,
-                                     1},
+                             withoutCamera("pairpose_ds_without_camera", "pairpose_ds"),
                              EndCase{"stripetrack_without_camera",
                                      "stripetrack",
                                      {},
@@ -432,16 +422,8 @@ TEST_F(DotboardEnd, CalibrationFailedEndsWithOneAndNoFile)
 {
     const GrabbedView views[2] = {impossibleView(3000.0, 400.0, 170.0, 130.0),
                                   impossibleView(2600.0, 500.0, 200.0, 110.0)};
-    show(views[0].frame);
-    Program &prog = startAnswered("dotboard", "40\nnever.dat\n");
-    ASSERT_TRUE(waitForWindow());
-    for (int i = 0; i < 2; i++) {
-        show(views[i].frame);
-        markView(views[i], i + 1, 200);
-    }
-    ASSERT_TRUE(x().click(8, 8, 3));
-    ASSERT_TRUE(prog.waitForOutput(helpChecking(2), 120.0)) << prog.output();
-    ASSERT_TRUE(x().xdotool(clickWords(1, 8, 8) + clickWords(1, 8, 8)));
+    ASSERT_NO_FATAL_FAILURE(calibrateTwoViews(views, "40\nnever.dat\n"));
+    Program &prog = program();
     EXPECT_EQ(1, prog.wait(300.0)) << prog.output() << prog.errorOutput();
     const std::string out = prog.output();
     const std::string end = "-- loop:50 --\nCalibration failed.\n";

@@ -364,14 +364,7 @@ TEST_F(Objectshow, RatePrintedEveryThirtyFramesAndUnknownTypesEveryFrameTheyAreF
 // (past the key's own lines), -1 when that line has not come yet.
 int framesToCountRate(const std::vector<TraceEvent> &trace, int n)
 {
-    int keys = 0, frames = -1;
-    for (const TraceEvent &e : trace) {
-        if (e.kind == TraceEvent::Key && keys++ == n) frames = 0;
-        else if (frames < 0) continue;
-        else if (e.kind == TraceEvent::Frame) frames++;
-        else if (frames > 0 && isRateLine(e.text)) return frames;
-    }
-    return -1;
+    return countTraceToRateLine(trace, n, TraceEvent::Frame);
 }
 
 // Each mode key sets the count back to 0: the next rate line comes 30 frames

@@ -287,14 +287,7 @@ TEST_F(Stripetrack, TheRateLineComesEveryHundredFrames)
 // that prints the next rate line, -1 when it has not come yet.
 int callsToRate(const std::vector<TraceEvent> &trace, int n)
 {
-    int keys = 0, calls = -1;
-    for (const TraceEvent &e : trace) {
-        if (e.kind == TraceEvent::Key && keys++ == n) calls = 0;
-        else if (calls < 0) continue;
-        else if (e.kind == TraceEvent::Idle) calls++;
-        else if (calls > 0 && isRateLine(e.text)) return calls;
-    }
-    return -1;
+    return countTraceToRateLine(trace, n, TraceEvent::Idle);
 }
 
 // 'd' and 'c' set the count back to 0, so the rate line comes at the 101st

@@ -1,5 +1,7 @@
 #include "program_trace.h"
 
+#include "e2e_fixture.h"
+
 #include <cstdio>
 #include <cstring>
 #include <sstream>
@@ -82,6 +84,18 @@ int countTrace(const std::vector<TraceEvent> &trace, TraceEvent::Kind kind)
     int n = 0;
     for (const TraceEvent &e : trace) n += e.kind == kind;
     return n;
+}
+
+int countTraceToRateLine(const std::vector<TraceEvent> &trace, int n, TraceEvent::Kind counted)
+{
+    int keys = 0, events = -1;
+    for (const TraceEvent &e : trace) {
+        if (e.kind == TraceEvent::Key && keys++ == n) events = 0;
+        else if (events < 0) continue;
+        else if (e.kind == counted) events++;
+        else if (events > 0 && isRateLine(e.text)) return events;
+    }
+    return -1;
 }
 
 std::vector<KeyAnswer> keyAnswers(const std::vector<TraceEvent> &trace)

@@ -44,6 +44,11 @@ std::string printedText(const std::string &out);
 // How many events of the kind the trace holds.
 int countTrace(const std::vector<TraceEvent> &trace, TraceEvent::Kind kind);
 
+// Events of the kind `counted` from the n-th key of the trace to the next
+// frame-rate line (past the key's own lines), -1 when that line has not come
+// yet.
+int countTraceToRateLine(const std::vector<TraceEvent> &trace, int n, TraceEvent::Kind counted);
+
 // What the program printed in answer to a key: the Text lines that follow the
 // key's event up to the next trace event other than a call.
 struct KeyAnswer {
