@@ -470,8 +470,9 @@ TEST_P(GlyphgrabThreshold, PromptsFromTheKeyAndTheMiddleButton)
         // What the detection makes of the frame at that value.
         Point2 at[4];
         const int value = std::atoi(step.answer);
-        if (std::isdigit(static_cast<unsigned char>(step.answer[0])) || step.answer[0] == '-')
+        if (std::isdigit(static_cast<unsigned char>(step.answer[0])) || step.answer[0] == '-') {
             ASSERT_EQ(step.outlined, offeredCorners(stamped, at, nullptr, value));
+        }
         if (step.by_key) answerKey(prog, "t", kThresholdPrompt, step.answer);
         else answerClick(prog, 2, kThresholdPrompt, step.answer);
         Screenshot shot;
