@@ -11,6 +11,7 @@
 #include "debug_view.h"
 #include "escape_key.h"
 #include "frame_rate.h"
+#include "frame_start.h"
 #include "marker_choice.h"
 #include "mode_switch.h"
 #include "threshold_input.h"
@@ -135,11 +136,7 @@ static void appIdle(void)
     int marker_num;
 
     if (frameCount == 0) mvUtilTimerReset();
-    mvVideoCapNext();
-    if ((frame = mvVideoGetImage()) == nullptr) {
-        mvUtilSleep(2);
-        return;
-    }
+    if ((frame = nextCaptureFrame()) == nullptr) return;
 
     mvgDrawMode2D();
     mvgDispImage(frame, 0, 0);

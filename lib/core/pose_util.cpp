@@ -53,14 +53,14 @@ MV_API int mvUtilMatInv(double s[3][4], double result[3][4])
     m->values[15] = 1.0;
     // A singular pose has no inverse: the result is left as it was and the
     // caller is told, so that it does not go on with whatever that held.
-    const int inverted = mvMatrixSelfInv(m);
-    if (inverted == 0) {
+    const int status = mvMatrixSelfInv(m) == 0 ? 0 : -1;
+    if (status == 0) {
         for (int i = 0; i < 3; i++) {
             for (int j = 0; j < 4; j++) result[i][j] = m->values[i * 4 + j];
         }
     }
     mvMatrixFree(m);
-    return inverted == 0 ? 0 : -1;
+    return status;
 }
 
 MV_API int mvUtilMat2QuatPos(double m[3][4], double quat[4], double pos[3])

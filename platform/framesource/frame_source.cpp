@@ -4,6 +4,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <thread>
 
 namespace mvsrc {
 
@@ -20,6 +21,32 @@ int LimitedWait(int timeout_ms)
 {
     if (g_wait_limit < 0) return timeout_ms;
     return timeout_ms < 0 || timeout_ms > g_wait_limit ? g_wait_limit : timeout_ms;
+}
+
+FrameWait::FrameWait(int timeout_ms)
+    : wait_ms_(LimitedWait(timeout_ms)),
+      deadline_(std::chrono::steady_clock::now() +
+                std::chrono::milliseconds(wait_ms_ < 0 ? 0 : wait_ms_))
+{}
+
+int FrameWait::LeftMs() const
+{
+    if (wait_ms_ < 0) return -1;
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+        deadline_ - std::chrono::steady_clock::now());
+    return left.count() > 0 ? static_cast<int>(left.count()) : 0;
+}
+
+bool FrameWait::Pause(int pause_ms) const
+{
+    auto pause = std::chrono::milliseconds(pause_ms);
+    if (wait_ms_ >= 0) {
+        const auto left = deadline_ - std::chrono::steady_clock::now();
+        if (left <= std::chrono::steady_clock::duration::zero()) return false;
+        if (left < pause) pause = std::chrono::duration_cast<std::chrono::milliseconds>(left);
+    }
+    std::this_thread::sleep_for(pause);
+    return true;
 }
 
 std::string ConfiguredSource()

@@ -11,6 +11,7 @@
 #ifndef MV_PLATFORM_FRAMESOURCE_FRAME_SOURCE_H
 #define MV_PLATFORM_FRAMESOURCE_FRAME_SOURCE_H
 
+#include <chrono>
 #include <memory>
 #include <string>
 #include <vector>
@@ -37,6 +38,24 @@ public:
 void SetWaitLimitForTesting(int ms);
 // The wait for a frame that timeout_ms asks for, under that limit.
 int LimitedWait(int timeout_ms);
+
+// One wait for a frame (timeout_ms under the limit above, negative: without
+// limit) that a source spends in rounds: it tries, and pauses between tries
+// until the wait is over, so that its caller neither spins nor waits longer
+// than asked.
+class FrameWait {
+public:
+    explicit FrameWait(int timeout_ms);
+    // Milliseconds left, 0 once the wait is over; -1 without limit.
+    int LeftMs() const;
+    // Sleeps pause_ms, or what is left when that is less. False, without
+    // sleeping, when the wait is over.
+    bool Pause(int pause_ms) const;
+
+private:
+    int wait_ms_;
+    std::chrono::steady_clock::time_point deadline_;
+};
 
 // The value of MV_VIDEO_SOURCE, "" when unset.
 std::string ConfiguredSource();

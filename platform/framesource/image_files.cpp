@@ -11,10 +11,8 @@
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
-#include <chrono>
 #include <cstdio>
 #include <cstring>
-#include <thread>
 
 #include "framesource/frame_source.h"
 
@@ -256,23 +254,14 @@ public:
             out = first_;
             return true;
         }
-        using Clock = std::chrono::steady_clock;
-        const int wait = LimitedWait(timeout_ms);
-        const auto deadline = Clock::now() + std::chrono::milliseconds(wait < 0 ? 0 : wait);
+        const FrameWait wait(timeout_ms);
         for (bool report = !lost_;; report = false) {
             if (NextReadable(out, report)) {
                 lost_ = false;
                 return true;
             }
             lost_ = true;
-            auto pause = std::chrono::milliseconds(kPollMs);
-            if (wait >= 0) {
-                const auto left = deadline - Clock::now();
-                if (left <= Clock::duration::zero()) return false;
-                if (left < pause)
-                    pause = std::chrono::duration_cast<std::chrono::milliseconds>(left);
-            }
-            std::this_thread::sleep_for(pause);
+            if (!wait.Pause(kPollMs)) return false;
         }
     }
 

@@ -12,11 +12,9 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <thread>
 
 #include "framesource/frame_source.h"
 
@@ -145,24 +143,12 @@ public:
     bool Next(std::vector<unsigned char> &out, int timeout_ms) override
     {
         if (!buffers_.empty() && !streaming_ && !Start()) return false;
-        using Clock = std::chrono::steady_clock;
-        const int wait = LimitedWait(timeout_ms);
-        const auto deadline = Clock::now() + std::chrono::milliseconds(wait < 0 ? 0 : wait);
+        const FrameWait wait(timeout_ms);
         for (;;) {
-            int left = -1;
-            if (wait >= 0) {
-                left = static_cast<int>(
-                    std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now())
-                        .count());
-                if (left < 0) left = 0;
-            }
-            const int ready = WaitReadable(left);
+            const int ready = WaitReadable(wait.LeftMs());
             if (ready == 0) return false; // the wait is over
             if (ready > 0 && ReadFrame(out)) return true;
-            if (wait >= 0 && Clock::now() >= deadline) return false;
-            int pause = kRetryPauseMs;
-            if (left >= 0 && left < pause) pause = left;
-            std::this_thread::sleep_for(std::chrono::milliseconds(pause));
+            if (!wait.Pause(kRetryPauseMs)) return false;
         }
     }
 
