@@ -17,22 +17,6 @@
 
 namespace mvtest {
 
-inline int countOf(const std::string &text, const std::string &what)
-{
-    int n = 0;
-    for (size_t pos = text.find(what); pos != std::string::npos; pos = text.find(what, pos + 1))
-        n++;
-    return n;
-}
-
-// Waits until the program's output holds `text` `count` times; false when
-// the program ends first or the time runs out.
-inline bool waitForCount(Program &prog, const std::string &text, int count, double seconds)
-{
-    return prog.waitForOutputWhere(
-        [&](const std::string &out) { return countOf(out, text) >= count; }, seconds);
-}
-
 // Expects the pieces in the text in their order; returns the position after
 // the last one found.
 inline size_t expectInOrder(const std::string &text, const std::vector<std::string> &pieces,

@@ -393,10 +393,7 @@ TEST_F(BirdsEye, ThresholdPromptDebugViewAndEndOfInput)
     ASSERT_TRUE(x().key("Escape"));
     EXPECT_EQ(0, prog.wait(20.0)) << prog.errorOutput();
     const std::string out = prog.output();
-    int prompts = 0;
-    for (size_t pos = out.find(prompt); pos != std::string::npos; pos = out.find(prompt, pos + 1))
-        prompts++;
-    EXPECT_EQ(3, prompts) << out;
+    EXPECT_EQ(3, countOf(out, prompt)) << out;
 }
 
 TEST_F(BirdsEye, MissingPatternEndsAfterTheWindowOpened)

@@ -156,20 +156,8 @@ int detectedSquares(const Frame &frame, int *identified)
     return d.num;
 }
 
-int occurrences(const std::string &out, const std::string &text)
-{
-    int n = 0;
-    for (size_t pos = out.find(text); pos != std::string::npos; pos = out.find(text, pos + 1)) n++;
-    return n;
-}
-
-// Waits until the program has shown the threshold prompt n times.
-bool waitForPrompts(Program &prog, int n)
-{
-    return prog.waitForOutputWhere(
-        [n](const std::string &out) { return occurrences(out, "Enter new threshold value") >= n; },
-        30.0);
-}
+// The start of the threshold prompt.
+const char kThresholdPrompt[] = "Enter new threshold value";
 
 class BoardTrack : public ProgramTest {};
 
@@ -222,7 +210,7 @@ TEST_F(BoardTrack, CubesStandOnEveryMarkerBlueInViewRedUnderPaper)
     EXPECT_EQ(0, prog.wait(20.0)) << prog.errorOutput();
     const std::string out = prog.output();
     EXPECT_NE(std::string::npos, out.find("*** Camera Parameter ***\n")) << out;
-    EXPECT_GT(occurrences(out, "err = "), 10) << out;
+    EXPECT_GT(countOf(out, "err = "), 10) << out;
     double err = -1.0;
     ASSERT_EQ(1, std::sscanf(out.c_str() + out.find("err = "), "err = %lf", &err));
     EXPECT_GE(err, 0.0);
@@ -250,7 +238,7 @@ TEST_F(BoardTrack, WithoutTheBoardOnlyTheCameraImageAndNoErrorLines)
     ASSERT_TRUE(x().key("Escape"));
     EXPECT_EQ(0, prog.wait(20.0)) << prog.errorOutput();
     const std::string out = prog.output();
-    EXPECT_EQ(0, occurrences(out, "err = ")) << out;
+    EXPECT_EQ(0, countOf(out, "err = ")) << out;
     EXPECT_NE(std::string::npos, out.find(" (frame/sec)\n")) << out;
 }
 
@@ -346,7 +334,7 @@ TEST_F(BoardTrack, DebugViewShowsTheBinarisedImageAndLeavesNothingBehind)
     EXPECT_EQ(0, prog.wait(20.0)) << prog.errorOutput();
     // A rate line for each 'd' and one at Escape.
     const std::string out = prog.output();
-    EXPECT_EQ(3, occurrences(out, " (frame/sec)\n")) << out;
+    EXPECT_EQ(3, countOf(out, " (frame/sec)\n")) << out;
 }
 
 TEST_F(BoardTrack, ThresholdPromptIsAnsweredOnTheConsole)
@@ -369,26 +357,26 @@ TEST_F(BoardTrack, ThresholdPromptIsAnsweredOnTheConsole)
 
     // Not a number: the threshold stays and the rest of the line is dropped.
     ASSERT_TRUE(x().key("t"));
-    ASSERT_TRUE(waitForPrompts(prog, 1)) << prog.output();
+    ASSERT_TRUE(waitForCount(prog, kThresholdPrompt, 1)) << prog.output();
     ASSERT_TRUE(prog.write("dark 40\n"));
     ASSERT_TRUE(x().key("t"));
-    ASSERT_TRUE(waitForPrompts(prog, 2)) << prog.output();
-    EXPECT_EQ(2, occurrences(prog.output(), "Enter new threshold value (current = 100): "))
+    ASSERT_TRUE(waitForCount(prog, kThresholdPrompt, 2)) << prog.output();
+    EXPECT_EQ(2, countOf(prog.output(), "Enter new threshold value (current = 100): "))
         << prog.output();
     // Everything dark: no marker is found any more.
     ASSERT_TRUE(prog.write("250 and more\n"));
     EXPECT_EQ(0, cubes());
     ASSERT_TRUE(x().key("t"));
-    ASSERT_TRUE(waitForPrompts(prog, 3)) << prog.output();
-    EXPECT_EQ(1, occurrences(prog.output(), "(current = 250): ")) << prog.output();
+    ASSERT_TRUE(waitForCount(prog, kThresholdPrompt, 3)) << prog.output();
+    EXPECT_EQ(1, countOf(prog.output(), "(current = 250): ")) << prog.output();
     ASSERT_TRUE(prog.write("100\n"));
     EXPECT_GT(cubes(), 3000);
 
     // End of input at the prompt: the program goes on with its threshold.
     prog.closeInput();
     ASSERT_TRUE(x().key("t"));
-    ASSERT_TRUE(waitForPrompts(prog, 4)) << prog.output();
-    EXPECT_EQ(3, occurrences(prog.output(), "(current = 100): ")) << prog.output();
+    ASSERT_TRUE(waitForCount(prog, kThresholdPrompt, 4)) << prog.output();
+    EXPECT_EQ(3, countOf(prog.output(), "(current = 100): ")) << prog.output();
     EXPECT_GT(cubes(), 3000);
     ASSERT_TRUE(x().key("Escape"));
     EXPECT_EQ(0, prog.wait(20.0)) << prog.errorOutput();
@@ -474,22 +462,12 @@ TEST_P(BoardCallback, DetectsShowsEstimatesAndDrawsAsDescribed)
     ASSERT_TRUE(waitForWindow());
     if (c.debug) { ASSERT_TRUE(typeKey("d")) << prog.output(); }
     const int before = countTrace(readTrace(prog.output()), TraceEvent::Idle);
-    ASSERT_TRUE(prog.waitForOutputWhere(
-        [before](const std::string &out) {
-            return countTrace(readTrace(out), TraceEvent::Idle) >= before + 12;
-        },
-        60.0))
-        << prog.output();
+    ASSERT_TRUE(waitForTrace(prog, TraceEvent::Idle, before + 12)) << prog.output();
     ASSERT_TRUE(x().key("Escape"));
     EXPECT_EQ(0, prog.wait(20.0)) << prog.errorOutput();
 
     // The calls after the key, the first two left out (begun before it).
-    std::vector<TraceEvent> trace = readTrace(prog.output());
-    size_t from = 0;
-    for (size_t i = 0; i < trace.size(); i++)
-        if (trace[i].kind == TraceEvent::Key && trace[i].key != 27) from = i + 1;
-    const std::vector<Steps> calls =
-        callbackSteps(std::vector<TraceEvent>(trace.begin() + from, trace.end()));
+    const std::vector<Steps> calls = callbackStepsAfterKeys(readTrace(prog.output()));
     ASSERT_GE(calls.size(), 8u);
     const Steps want = boardSteps(c, squares);
     for (size_t k = 2; k < calls.size(); k++) {
@@ -523,10 +501,7 @@ void writeBoardFolder(const std::string &workdir, const std::string &config)
         fs::copy_file(src / "multi" / name, data / "multi" / name);
     }
     if (config.empty()) return;
-    FILE *fp = std::fopen((data / "multi" / "marker.dat").c_str(), "w");
-    ASSERT_NE(fp, nullptr);
-    std::fputs(config.c_str(), fp);
-    std::fclose(fp);
+    ASSERT_TRUE(WriteBytes((data / "multi" / "marker.dat").string(), config));
 }
 
 class BadConfiguration : public ProgramTest, public ::testing::WithParamInterface<const char *> {};

@@ -88,11 +88,7 @@ TEST_F(SampleProgram, ContinuousPoseFollowsAMovingMarkerAndCSwitchesModes)
     ASSERT_NE(std::string::npos, cont) << out;
     EXPECT_LT(one, cont);
     // Three rate lines: one per 'c' and one at Escape, each before its mode line.
-    int rates = 0;
-    for (size_t pos = out.find("(frame/sec)"); pos != std::string::npos;
-         pos = out.find("(frame/sec)", pos + 1))
-        rates++;
-    EXPECT_EQ(3, rates) << out;
+    EXPECT_EQ(3, countOf(out, "(frame/sec)")) << out;
     EXPECT_LT(out.find("(frame/sec)"), one);
 }
 

@@ -196,14 +196,6 @@ std::vector<int> edgeWidths(const Screenshot &shot, const Point2 c[4])
     return widths;
 }
 
-// Occurrences of `text` in `out`.
-size_t count(const std::string &out, const std::string &text)
-{
-    size_t n = 0;
-    for (size_t at = out.find(text); at != std::string::npos; at = out.find(text, at + 1)) n++;
-    return n;
-}
-
 class Glyphgrab : public ProgramTest {
 protected:
     // Starts glyphgrab on the frames with Data/ as shipped, answering the
@@ -231,17 +223,11 @@ protected:
         Screenshot shot;
         return waitForScreen(shot, [c](const Screenshot &s) { return outlineShown(s, c); });
     }
-    // Waits until the program has printed `text` n times.
-    bool waitForCount(Program &prog, const std::string &text, size_t n)
-    {
-        return prog.waitForOutputWhere(
-            [&](const std::string &out) { return count(out, text) >= n; }, 30.0);
-    }
     // A press of `button` answered with `answer` at the prompt it brings.
     void answerClick(Program &prog, int button, const std::string &prompt,
                      const std::string &answer)
     {
-        size_t seen = count(prog.output(), prompt);
+        const int seen = countOf(prog.output(), prompt);
         ASSERT_TRUE(x().click(320, 240, button));
         ASSERT_TRUE(waitForCount(prog, prompt, seen + 1)) << prog.output();
         prog.write(answer);
@@ -249,7 +235,7 @@ protected:
     void answerKey(Program &prog, const std::string &key, const std::string &prompt,
                    const std::string &answer)
     {
-        size_t seen = count(prog.output(), prompt);
+        const int seen = countOf(prog.output(), prompt);
         ASSERT_TRUE(x().key(key));
         ASSERT_TRUE(waitForCount(prog, prompt, seen + 1)) << prog.output();
         prog.write(answer);
@@ -482,7 +468,7 @@ TEST_P(GlyphgrabThreshold, PromptsFromTheKeyAndTheMiddleButton)
     }
     ASSERT_TRUE(x().click(320, 240, 3));
     ASSERT_EQ(0, prog.wait(30.0)) << prog.errorOutput();
-    EXPECT_EQ(c.steps.size(), count(prog.output(), kThresholdPrompt + std::string("\n")))
+    EXPECT_EQ(int(c.steps.size()), countOf(prog.output(), kThresholdPrompt + std::string("\n")))
         << prog.output();
 }
 
@@ -524,7 +510,7 @@ TEST_F(Glyphgrab, FileNameAnswers)
     answerClick(prog, 1, kNamePrompt, "\n");
     answerClick(prog, 1, kNamePrompt, "no/such/folder.patt\n");
     answerClick(prog, 1, kNamePrompt, "kept.patt and more\n");
-    size_t seen = count(prog.output(), kNamePrompt);
+    const int seen = countOf(prog.output(), kNamePrompt);
     prog.closeInput();
     ASSERT_TRUE(x().click(320, 240));
     ASSERT_TRUE(waitForCount(prog, kNamePrompt, seen + 1));

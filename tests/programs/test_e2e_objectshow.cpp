@@ -15,7 +15,6 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
-#include <cstdio>
 #include <filesystem>
 #include <ostream>
 #include <string>
@@ -100,6 +99,15 @@ protected:
         EXPECT_TRUE(waitForWindow());
         return prog;
     }
+    // The same with Data/ as shipped, the two sample markers in view and one
+    // object, the cube on the vemo marker.
+    Program &startWithOneCube()
+    {
+        copyData();
+        addFrame(sampleMarkersFrame(true, true));
+        writeObjects("objects", "1\ncube\nData/patt.vemo\n80.0\n");
+        return startShowing({"-o", "objects"});
+    }
     // Screenshots of the whole window until `want` holds for one.
     bool waitForWindowScreen(bool (*want)(const Screenshot &), Screenshot &shot)
     {
@@ -107,22 +115,13 @@ protected:
             return s.width == 640 && s.height == 720 && want(s);
         });
     }
-    // Waits until the program has handled `frames` frames.
-    bool waitForFrames(Program &prog, int frames)
-    {
-        return prog.waitForOutputWhere(
-            [frames](const std::string &out) {
-                return countTrace(readTrace(out), TraceEvent::Frame) >= frames;
-            },
-            60.0);
-    }
     // Runs objectshow for some frames, captures its window and ends it.
     Program &runAndCapture(const std::vector<std::string> &args, Screenshot &shot, int frames)
     {
         Program &prog = startShowing(args);
-        EXPECT_TRUE(waitForFrames(prog, frames)) << prog.output();
+        EXPECT_TRUE(waitForTrace(prog, TraceEvent::Frame, frames)) << prog.output();
         EXPECT_TRUE(x().screenshotWindow(shot));
-        EXPECT_EQ(0, quit(prog)) << prog.errorOutput();
+        EXPECT_EQ(0, quit(prog, 20.0)) << prog.errorOutput();
         return prog;
     }
     static void expectNoObjectIn(const Screenshot &shot)
@@ -131,12 +130,6 @@ protected:
         Colours c = coloursIn(shot, 0, 0, 640, 480);
         EXPECT_EQ(0, c.red);
         EXPECT_EQ(0, c.blue);
-    }
-    int quit(Program &prog)
-    {
-        EXPECT_TRUE(x().key("Escape"));
-        prog.closeInput();
-        return prog.wait(20.0);
     }
 };
 
@@ -268,10 +261,7 @@ TEST_F(Objectshow, TheShippedObjectsStandOnTheirMarkers)
 
 TEST_F(Objectshow, ModeKeysPrintTheirLinesInOrder)
 {
-    copyData();
-    addFrame(sampleMarkersFrame(true, true));
-    writeObjects("objects", "1\ncube\nData/patt.vemo\n80.0\n");
-    Program &prog = startShowing({"-o", "objects"});
+    Program &prog = startWithOneCube();
 
     const char *keys[] = {"p", "z", "x", "c", "c", "c", "m", "q"};
     for (const char *key : keys) ASSERT_TRUE(typeKey(key)) << key << "\n" << prog.output();
@@ -283,7 +273,7 @@ TEST_F(Objectshow, ModeKeysPrintTheirLinesInOrder)
     prog.closeInput();
     ASSERT_TRUE(typeKey("t"));
     ASSERT_TRUE(typeKey("t"));
-    EXPECT_EQ(0, quit(prog)) << prog.errorOutput();
+    EXPECT_EQ(0, quit(prog, 20.0)) << prog.errorOutput();
 
     std::vector<KeyAnswer> answers = keyAnswers(readTrace(prog.output()));
     ASSERT_EQ(12u, answers.size()) << prog.output();
@@ -360,36 +350,30 @@ TEST_F(Objectshow, RatePrintedEveryThirtyFramesAndUnknownTypesEveryFrameTheyAreF
     EXPECT_EQ(0, unswapped_rates) << "rate lines not followed by their frame's swap";
 }
 
-// Frames from the n-th key of the trace to the next rate line of the count
-// (past the key's own lines), -1 when that line has not come yet.
-int framesToCountRate(const std::vector<TraceEvent> &trace, int n)
-{
-    return countTraceToRateLine(trace, n, TraceEvent::Frame);
-}
-
 // Each mode key sets the count back to 0: the next rate line comes 30 frames
 // after the key, whenever in the count it was typed.
 TEST_F(Objectshow, ModeKeysRestartTheCountOfThirtyFrames)
 {
-    copyData();
-    addFrame(sampleMarkersFrame(true, true));
-    writeObjects("objects", "1\ncube\nData/patt.vemo\n80.0\n");
-    Program &prog = startShowing({"-o", "objects"});
+    Program &prog = startWithOneCube();
     const char *keys[] = {"p", "z", "x", "c", "m", "d", "d", "t"};
     for (int k = 0; k < int(std::size(keys)); k++) {
         // Some frames into a count.
         const int frames = countTrace(readTrace(prog.output()), TraceEvent::Frame);
-        ASSERT_TRUE(waitForFrames(prog, frames + 7)) << keys[k];
+        ASSERT_TRUE(waitForTrace(prog, TraceEvent::Frame, frames + 7)) << keys[k];
         ASSERT_TRUE(x().key(keys[k]));
         if (std::string(keys[k]) == "t") { ASSERT_TRUE(prog.write("100\n")); }
         ASSERT_TRUE(prog.waitForOutputWhere(
-            [k](const std::string &o) { return framesToCountRate(readTrace(o), k) >= 0; }, 60.0))
+            [k](const std::string &o) {
+                return countTraceToRateLine(readTrace(o), k, TraceEvent::Frame) >= 0;
+            },
+            60.0))
             << keys[k];
     }
-    EXPECT_EQ(0, quit(prog)) << prog.errorOutput();
+    EXPECT_EQ(0, quit(prog, 20.0)) << prog.errorOutput();
     const std::vector<TraceEvent> trace = readTrace(prog.output());
     for (int k = 0; k < int(std::size(keys)); k++)
-        EXPECT_EQ(30, framesToCountRate(trace, k)) << "after '" << keys[k] << "'";
+        EXPECT_EQ(30, countTraceToRateLine(trace, k, TraceEvent::Frame))
+            << "after '" << keys[k] << "'";
 }
 
 struct QuietRun {
@@ -469,7 +453,7 @@ TEST_F(Objectshow, DebugViewShowsTheFrameAndTheBinarisedImageWithIdentifiedMarke
             return a[0] + a[1] + a[2] + b[0] + b[1] + b[2] == 0;
         },
         shot));
-    EXPECT_EQ(0, quit(prog)) << prog.errorOutput();
+    EXPECT_EQ(0, quit(prog, 20.0)) << prog.errorOutput();
 
     // Each 'd' prints the rate line, then the five mode lines.
     std::vector<KeyAnswer> answers = keyAnswers(readTrace(prog.output()));
@@ -496,7 +480,7 @@ TEST_F(Objectshow, OptionsNameTheCameraAndObjectFilesTheLastOneCounting)
     EXPECT_TRUE(waitForWindowScreen(
         [](const Screenshot &s) { return coloursIn(s, 0, 0, 320, 480).blue > 1000; }, shot))
         << "the cube on the vemo marker";
-    EXPECT_EQ(0, quit(prog)) << prog.errorOutput();
+    EXPECT_EQ(0, quit(prog, 20.0)) << prog.errorOutput();
     std::string out = printedText(prog.output());
     EXPECT_EQ(0u, out.find("No.1:                 cube\n")) << out;
     EXPECT_NE(std::string::npos, out.find("Image size (x,y) = (640,480)\n")) << out;

@@ -17,20 +17,12 @@ namespace {
 
 const std::vector<std::string> kTrace = {"MV_COM_TRACE=1"};
 
-int occurrences(const std::string &text, const std::string &what)
-{
-    int n = 0;
-    for (size_t pos = text.find(what); pos != std::string::npos; pos = text.find(what, pos + 1))
-        n++;
-    return n;
-}
-
 // COM started once and ended once, after everything the grabber made was gone.
 void expectOneOrderedShutdown(const std::string &err)
 {
-    EXPECT_EQ(1, occurrences(err, "CoInitialize: ")) << err;
-    EXPECT_EQ(1, occurrences(err, "CoUninitialize: ")) << err;
-    EXPECT_EQ(1, occurrences(err, "CoUninitialize: 0 objects alive\n")) << err;
+    EXPECT_EQ(1, countOf(err, "CoInitialize: ")) << err;
+    EXPECT_EQ(1, countOf(err, "CoUninitialize: ")) << err;
+    EXPECT_EQ(1, countOf(err, "CoUninitialize: 0 objects alive\n")) << err;
 }
 
 class PairPoseDs : public ProgramTest {};
@@ -112,9 +104,9 @@ TEST_P(PairPoseSourceGone, EscapeIsActedOnWhileTheSourceIsGone)
     EXPECT_EQ(0, prog.wait(10.0)) << prog.errorOutput();
     const std::string out = prog.output();
     EXPECT_GE(frameRateIn(out), 0.0) << out;
-    const int said = occurrences(out, "Couldn't get the image\n");
+    const int said = countOf(out, "Couldn't get the image\n");
     EXPECT_EQ(std::string(GetParam()) == "pairpose" ? 1 : 0, said) << out;
-    EXPECT_EQ(1, occurrences(prog.errorOutput(), "/f0000.png")) << prog.errorOutput();
+    EXPECT_EQ(1, countOf(prog.errorOutput(), "/f0000.png")) << prog.errorOutput();
 }
 
 INSTANTIATE_TEST_SUITE_P(BothBackEnds, PairPoseSourceGone,

@@ -18,7 +18,6 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <cstdio>
 #include <filesystem>
 #include <ostream>
 #include <string>
@@ -35,8 +34,10 @@ const char kCubeObjects[] = "1\ncube\nData/patt.vemo\n80.0\n";
 class Samples : public ProgramTest {
 protected:
     // Starts the traced program (stripetrack from the build's bin folder,
-    // whose ../../bin/Data holds its camera), objectshow on kCubeObjects.
-    Program &startSample(const std::string &program, const std::vector<std::string> &env = {})
+    // whose ../../bin/Data holds its camera), objectshow on the object data
+    // `objects`.
+    Program &startSample(const std::string &program, const std::vector<std::string> &env = {},
+                         const char *objects = kCubeObjects)
     {
         if (program == "stripetrack") {
             runIn(MV_BIN_DIR);
@@ -44,34 +45,10 @@ protected:
         }
         linkData();
         if (program == "objectshow") {
-            EXPECT_TRUE(WriteBytes((fs::path(workdir()) / "objects").string(), kCubeObjects));
+            EXPECT_TRUE(WriteBytes((fs::path(workdir()) / "objects").string(), objects));
             return startTraced(program, {"-o", "objects"}, env);
         }
         return startTraced(program, {}, env);
-    }
-    // Waits until the program has handled n frames.
-    static bool waitForFrames(Program &prog, int n)
-    {
-        return prog.waitForOutputWhere(
-            [n](const std::string &out) {
-                return countTrace(readTrace(out), TraceEvent::Frame) >= n;
-            },
-            60.0);
-    }
-    // Waits for n calls of the frame callback.
-    static bool waitForCallbacks(Program &prog, int n)
-    {
-        return prog.waitForOutputWhere(
-            [n](const std::string &out) {
-                return countTrace(readTrace(out), TraceEvent::Idle) >= n;
-            },
-            60.0);
-    }
-    int quit(Program &prog)
-    {
-        EXPECT_TRUE(x().key("Escape"));
-        prog.closeInput();
-        return prog.wait(30.0);
     }
 };
 
@@ -98,7 +75,7 @@ TEST_P(StartUpCalls, OpenTheWindowAndLoadThePatternsInTheirOrderAndSetTheModes)
     addFrame(frameWithMarker(trans, 5));
     Program &prog = startSample(c.program);
     ASSERT_TRUE(waitForWindow());
-    ASSERT_TRUE(waitForCallbacks(prog, 3)) << prog.output();
+    ASSERT_TRUE(waitForTrace(prog, TraceEvent::Idle, 3)) << prog.output();
     EXPECT_EQ(0, quit(prog)) << prog.errorOutput();
 
     // The calls before the first frame callback, and the modes it reports.
@@ -209,6 +186,14 @@ bool firstEstimate(const std::string &out, double pose[3][4])
     return false;
 }
 
+// The samples that estimate the pose of the vemo marker (pairpose's first).
+const char *const kVemoSamples[] = {"cubeshow", "contshow", "pairpose", "birdseye", "objectshow"};
+
+std::string programName(const ::testing::TestParamInfo<const char *> &info)
+{
+    return info.param;
+}
+
 class Threshold : public Samples, public ::testing::WithParamInterface<const char *> {};
 
 TEST_P(Threshold, OfOneHundredFindsAMarkerWhoseBorderIsJustDarkEnough)
@@ -221,19 +206,14 @@ TEST_P(Threshold, OfOneHundredFindsAMarkerWhoseBorderIsJustDarkEnough)
     addFrame(frame);
     Program &prog = startSample(GetParam());
     ASSERT_TRUE(waitForWindow());
-    ASSERT_TRUE(waitForFrames(prog, 5)) << prog.output();
+    ASSERT_TRUE(waitForTrace(prog, TraceEvent::Frame, 5)) << prog.output();
     EXPECT_EQ(0, quit(prog)) << prog.errorOutput();
     double pose[3][4];
     ASSERT_TRUE(firstEstimate(prog.output(), pose)) << "no marker found";
     EXPECT_NEAR(want[2][3], pose[2][3], 1e-6);
 }
 
-INSTANTIATE_TEST_SUITE_P(Samples, Threshold,
-                         ::testing::Values("cubeshow", "contshow", "pairpose", "birdseye",
-                                           "objectshow"),
-                         [](const ::testing::TestParamInfo<const char *> &info) {
-                             return std::string(info.param);
-                         });
+INSTANTIATE_TEST_SUITE_P(Samples, Threshold, ::testing::ValuesIn(kVemoSamples), programName);
 
 // ---- Marker width and centre ---------------------------------------------
 
@@ -257,7 +237,7 @@ TEST_P(MarkerPose, IsThatOfAMarkerEightyWideCentredOnItsOrigin)
     addFrame(frame);
     Program &prog = startSample(GetParam());
     ASSERT_TRUE(waitForWindow());
-    ASSERT_TRUE(waitForFrames(prog, 3)) << prog.output();
+    ASSERT_TRUE(waitForTrace(prog, TraceEvent::Frame, 3)) << prog.output();
     EXPECT_EQ(0, quit(prog)) << prog.errorOutput();
     double pose[3][4];
     ASSERT_TRUE(firstEstimate(prog.output(), pose)) << "no marker found";
@@ -268,12 +248,7 @@ TEST_P(MarkerPose, IsThatOfAMarkerEightyWideCentredOnItsOrigin)
     EXPECT_NEAR(trans[0][3], pose[0][3], 1.0);
 }
 
-INSTANTIATE_TEST_SUITE_P(Samples, MarkerPose,
-                         ::testing::Values("cubeshow", "contshow", "pairpose", "birdseye",
-                                           "objectshow"),
-                         [](const ::testing::TestParamInfo<const char *> &info) {
-                             return std::string(info.param);
-                         });
+INSTANTIATE_TEST_SUITE_P(Samples, MarkerPose, ::testing::ValuesIn(kVemoSamples), programName);
 
 // ---- Frame count ----------------------------------------------------------
 
@@ -303,7 +278,7 @@ TEST_P(FrameCount, RestartsOnTheKeysThatSaySo)
     addFrame(frameWithMarker(trans, 5));
     Program &prog = startSample(c.program, {"MV_TRACE_LAST_FRAME_KEY=" + std::to_string(c.code)});
     ASSERT_TRUE(waitForWindow());
-    ASSERT_TRUE(waitForFrames(prog, 5)) << prog.output();
+    ASSERT_TRUE(waitForTrace(prog, TraceEvent::Frame, 5)) << prog.output();
     ASSERT_TRUE(x().key(c.key));
     if (c.answer) { ASSERT_TRUE(prog.write(c.answer)); }
     // The key handled, then a request without a frame.
@@ -487,32 +462,22 @@ TEST_P(FrameCallback, ShowsDrawsAndSwapsAsDescribed)
 {
     const Callback &c = GetParam();
     for (const Frame &f : sceneFrames(c.scene)) addFrame(f);
-    Program *prog;
-    if (c.scene == Scene::Objects || c.scene == Scene::ObjectsAndOther) {
-        linkData();
-        ASSERT_TRUE(WriteBytes((fs::path(workdir()) / "objects").string(), kFourObjects));
-        prog = &startTraced(c.program, {"-o", "objects"}, c.env);
-    } else {
-        prog = &startSample(c.program, c.env);
-    }
+    const bool four = c.scene == Scene::Objects || c.scene == Scene::ObjectsAndOther;
+    Program &prog = startSample(c.program, c.env, four ? kFourObjects : kCubeObjects);
     ASSERT_TRUE(waitForWindow());
-    ASSERT_TRUE(waitForCallbacks(*prog, 2)) << prog->output();
-    for (const std::string &k : c.keys) ASSERT_TRUE(typeKey(k)) << k << "\n" << prog->output();
+    ASSERT_TRUE(waitForTrace(prog, TraceEvent::Idle, 2)) << prog.output();
+    for (const std::string &k : c.keys) ASSERT_TRUE(typeKey(k)) << k << "\n" << prog.output();
     // Enough calls after the keys for every frame of the scene to come round
     // a few times.
-    const int before = countTrace(readTrace(prog->output()), TraceEvent::Idle);
-    ASSERT_TRUE(waitForCallbacks(*prog, before + 40)) << prog->output();
-    EXPECT_EQ(0, quit(*prog)) << prog->errorOutput();
+    const int before = countTrace(readTrace(prog.output()), TraceEvent::Idle);
+    ASSERT_TRUE(waitForTrace(prog, TraceEvent::Idle, before + 40)) << prog.output();
+    EXPECT_EQ(0, quit(prog)) << prog.errorOutput();
 
     // The calls after the last key (all, for "first"), without those that
     // printed a frame-rate line.
-    std::vector<TraceEvent> trace = readTrace(prog->output());
-    size_t from = 0;
-    if (std::string(c.which) != "first")
-        for (size_t i = 0; i < trace.size(); i++)
-            if (trace[i].kind == TraceEvent::Key && trace[i].key != 27) from = i + 1;
+    const std::vector<TraceEvent> trace = readTrace(prog.output());
     const std::vector<Steps> calls =
-        callbackSteps(std::vector<TraceEvent>(trace.begin() + from, trace.end()));
+        std::string(c.which) == "first" ? callbackSteps(trace) : callbackStepsAfterKeys(trace);
     // The first calls may still see the frames before the keys.
     int judged = 0, skipped = 0;
     for (const Steps &steps : calls) {
@@ -528,7 +493,7 @@ TEST_P(FrameCallback, ShowsDrawsAndSwapsAsDescribed)
         EXPECT_TRUE(stepsMatch(steps, c.want, &why)) << "call " << judged << ", " << why;
         if (++judged == 20 || std::string(c.which) == "first") break;
     }
-    EXPECT_GE(judged, std::string(c.which) == "first" ? 1 : 5) << prog->output().substr(0, 4000);
+    EXPECT_GE(judged, std::string(c.which) == "first" ? 1 : 5) << prog.output().substr(0, 4000);
 }
 
 INSTANTIATE_TEST_SUITE_P(

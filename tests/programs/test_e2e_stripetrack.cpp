@@ -190,10 +190,7 @@ TEST_F(Stripetrack, SpaceStepsThroughTheImagesAndEachIsDetectedOnce)
                         "ProcMode (X)   : HALF IMAGE\n"
                         "DrawMode (C)   : TEXTURE MAPPING (FULL RESOLUTION)\n"
                         "TemplateMatchingMode (M)   : Color Template\n";
-    int blocks = 0;
-    for (size_t pos = out.find(modes); pos != std::string::npos; pos = out.find(modes, pos + 1))
-        blocks++;
-    EXPECT_EQ(3, blocks) << out;
+    EXPECT_EQ(3, countOf(out, modes)) << out;
     EXPECT_EQ(std::string::npos, out.find("MatchingPCAMode")) << out;
 
     // One detection at the start and one per space, none in the frames: in
@@ -283,13 +280,6 @@ TEST_F(Stripetrack, TheRateLineComesEveryHundredFrames)
     for (size_t i = 1; i < calls_before.size(); i++) EXPECT_EQ(100, calls_before[i]) << i;
 }
 
-// Calls of the frame callback from the n-th key of the trace up to the one
-// that prints the next rate line, -1 when it has not come yet.
-int callsToRate(const std::vector<TraceEvent> &trace, int n)
-{
-    return countTraceToRateLine(trace, n, TraceEvent::Idle);
-}
-
 // 'd' and 'c' set the count back to 0, so the rate line comes at the 101st
 // call after them.
 TEST_F(Stripetrack, DebugAndDrawingKeysRestartTheCountOfAHundredFrames)
@@ -300,13 +290,17 @@ TEST_F(Stripetrack, DebugAndDrawingKeysRestartTheCountOfAHundredFrames)
     for (int k = 0; k < int(std::size(keys)); k++) {
         ASSERT_TRUE(typeKey(keys[k])) << keys[k];
         ASSERT_TRUE(prog.waitForOutputWhere(
-            [k](const std::string &o) { return callsToRate(readTrace(o), k) >= 0; }, 60.0));
+            [k](const std::string &o) {
+                return countTraceToRateLine(readTrace(o), k, TraceEvent::Idle) >= 0;
+            },
+            60.0));
     }
     ASSERT_TRUE(x().key("Escape"));
     EXPECT_EQ(0, prog.wait(20.0)) << prog.errorOutput();
     const std::vector<TraceEvent> trace = readTrace(prog.output());
     for (int k = 0; k < int(std::size(keys)); k++)
-        EXPECT_EQ(101, callsToRate(trace, k)) << "after '" << keys[k] << "'";
+        EXPECT_EQ(101, countTraceToRateLine(trace, k, TraceEvent::Idle))
+            << "after '" << keys[k] << "'";
 }
 
 TEST_F(Stripetrack, ShowsItsOwnImageSizeWhateverTheCameraFileHolds)

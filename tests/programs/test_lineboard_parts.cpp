@@ -125,10 +125,7 @@ protected:
     void answer(const std::string &answers)
     {
         const std::string path = dir_.File("answers.txt");
-        std::FILE *f = std::fopen(path.c_str(), "w");
-        ASSERT_NE(nullptr, f);
-        std::fputs(answers.c_str(), f);
-        std::fclose(f);
+        ASSERT_TRUE(mvtest::WriteBytes(path, answers));
         ASSERT_NE(nullptr, std::freopen(path.c_str(), "r", stdin));
     }
 

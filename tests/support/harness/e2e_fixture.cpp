@@ -223,6 +223,13 @@ void ProgramTest::expectKeysIgnored(const std::string &program,
     EXPECT_NE(std::string::npos, out.find("trace key 27\n*** ")) << out;
 }
 
+int ProgramTest::quit(Program &prog, double seconds)
+{
+    EXPECT_TRUE(x_.key("Escape"));
+    prog.closeInput();
+    return prog.wait(seconds);
+}
+
 bool pixelNear(const Screenshot &shot, double x, double y, int reach,
                const std::function<bool(const unsigned char *)> &want)
 {
@@ -265,6 +272,20 @@ double frameRateIn(const std::string &out)
     size_t pos = out.rfind("*** ", end);
     if (pos != std::string::npos) std::sscanf(out.c_str() + pos, "*** %lf (frame/sec)", &rate);
     return rate;
+}
+
+int countOf(const std::string &text, const std::string &what)
+{
+    int n = 0;
+    for (size_t pos = text.find(what); pos != std::string::npos; pos = text.find(what, pos + 1))
+        n++;
+    return n;
+}
+
+bool waitForCount(Program &prog, const std::string &text, int count, double seconds)
+{
+    return prog.waitForOutputWhere(
+        [&](const std::string &out) { return countOf(out, text) >= count; }, seconds);
 }
 
 } // namespace mvtest

@@ -111,6 +111,9 @@ protected:
     // and that it printed nothing for them and went on taking frames; then
     // ends it with Escape.
     void expectKeysIgnored(const std::string &program, const std::vector<std::string> &keys);
+    // Types Escape, closes the program's input and waits for its end; its
+    // exit status (see Program::wait).
+    int quit(Program &prog, double seconds = 30.0);
 
     XSession &x() { return x_; }
     Program &program() { return *program_; }
@@ -138,6 +141,12 @@ bool isRateLine(const std::string &line);
 // The rate of the first rate line the program printed ("*** 29.3 (frame/sec)"),
 // -1 when there is none.
 double frameRateIn(const std::string &out);
+
+// How many times `what` stands in `text`, overlaps counted.
+int countOf(const std::string &text, const std::string &what);
+// Waits until the program's output holds `text` `count` times; false when
+// the program ends first or the time runs out.
+bool waitForCount(Program &prog, const std::string &text, int count, double seconds = 30.0);
 
 } // namespace mvtest
 

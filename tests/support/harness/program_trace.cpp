@@ -86,6 +86,12 @@ int countTrace(const std::vector<TraceEvent> &trace, TraceEvent::Kind kind)
     return n;
 }
 
+bool waitForTrace(Program &prog, TraceEvent::Kind kind, int count, double seconds)
+{
+    return prog.waitForOutputWhere(
+        [&](const std::string &out) { return countTrace(readTrace(out), kind) >= count; }, seconds);
+}
+
 int countTraceToRateLine(const std::vector<TraceEvent> &trace, int n, TraceEvent::Kind counted)
 {
     int keys = 0, events = -1;
@@ -159,6 +165,14 @@ std::vector<Steps> callbackSteps(const std::vector<TraceEvent> &trace)
     }
     if (!calls.empty()) calls.pop_back();
     return calls;
+}
+
+std::vector<Steps> callbackStepsAfterKeys(const std::vector<TraceEvent> &trace)
+{
+    size_t from = 0;
+    for (size_t i = 0; i < trace.size(); i++)
+        if (trace[i].kind == TraceEvent::Key && trace[i].key != 27) from = i + 1;
+    return callbackSteps(std::vector<TraceEvent>(trace.begin() + from, trace.end()));
 }
 
 bool stepsMatch(const Steps &got, const Steps &want, std::string *why)

@@ -21,6 +21,8 @@
 
 namespace mvtest {
 
+class Program;
+
 struct TraceEvent {
     enum Kind { Idle, Frame, NoFrame, Key, Detect, OneShot, Continuous, Call, Text };
     Kind kind = Text;
@@ -43,6 +45,9 @@ std::string printedText(const std::string &out);
 
 // How many events of the kind the trace holds.
 int countTrace(const std::vector<TraceEvent> &trace, TraceEvent::Kind kind);
+// Waits until the trace of the program's output holds `count` events of the
+// kind; false when the program ends first or the time runs out.
+bool waitForTrace(Program &prog, TraceEvent::Kind kind, int count, double seconds = 60.0);
 
 // Events of the kind `counted` from the n-th key of the trace to the next
 // frame-rate line (past the key's own lines), -1 when that line has not come
@@ -65,6 +70,9 @@ std::vector<KeyAnswer> keyAnswers(const std::vector<TraceEvent> &trace);
 // "print <line>" for each line the program printed.
 using Steps = std::vector<std::string>;
 std::vector<Steps> callbackSteps(const std::vector<TraceEvent> &trace);
+// The same for the calls after the last key other than Escape (all calls when
+// there is none); the first of them may have begun before the key.
+std::vector<Steps> callbackStepsAfterKeys(const std::vector<TraceEvent> &trace);
 // Whether `got` is `want` step by step, where a wanted step ending in '*'
 // stands for any step that begins with the rest. When not, *why tells where
 // the two part.

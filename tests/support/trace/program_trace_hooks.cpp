@@ -41,25 +41,8 @@ int __real_mvDetectMarkerLite(const unsigned char *image, int thresh, MVMarkerIn
                               int *marker_num);
 int __real_mvLoadPatt(const char *filename);
 double __real_mvMultiGetTransMat(MVMarkerInfo *marker_info, int marker_num, MVMultiConfig *config);
-void __real_mvgInit(const MVParam *param, double zoom, int fullFlag, int xwin, int ywin,
-                    int hmdFlag);
-void __real_mvgSwapBuffers(void);
-void __real_mvgDispImage(const unsigned char *image, int xwin, int ywin);
-void __real_mvgDispHalfImage(const unsigned char *image, int xwin, int ywin);
-void __real_mvgDrawSquare(double vertex[4][2], int xwin, int ywin);
-void __real_mvgDraw3dCamera(int xwin, int ywin);
-void __real_glClear(GLbitfield mask);
-void __real_glLineWidth(GLfloat width);
-void __real_glTranslatef(GLfloat x, GLfloat y, GLfloat z);
-void __real_glScalef(GLfloat x, GLfloat y, GLfloat z);
-void __real_glRotatef(GLfloat angle, GLfloat x, GLfloat y, GLfloat z);
 void __real_glLightfv(GLenum light, GLenum pname, const GLfloat *params);
 void __real_glMaterialfv(GLenum face, GLenum pname, const GLfloat *params);
-void __real_glutSolidCube(double size);
-void __real_glutWireCube(double size);
-void __real_glutSolidSphere(double radius, GLint slices, GLint stacks);
-void __real_glutSolidCone(double base, double height, GLint slices, GLint stacks);
-void __real_glutSolidTorus(double inner, double outer, GLint sides, GLint rings);
 }
 
 namespace {
@@ -246,76 +229,47 @@ double __wrap_mvMultiGetTransMat(MVMarkerInfo *marker_info, int marker_num, MVMu
     return err;
 }
 
-void __wrap_mvgInit(const MVParam *param, double zoom, int fullFlag, int xwin, int ywin,
-                    int hmdFlag)
-{
-    std::printf("trace call mvgInit %d %d %g %d %d %d %d\n", param->xsize, param->ysize, zoom,
-                fullFlag, xwin, ywin, hmdFlag);
-    __real_mvgInit(param, zoom, fullFlag, xwin, ywin, hmdFlag);
-}
+// A call that returns nothing, reported by its name and `format` over its
+// arguments before it is made. Exported, since the linker points the
+// references of the shared libraries linked in (GLUT's to glTranslatef) at
+// the wrappers too.
+#define TRACE_CALL(name, params, args, format, ...)                                                \
+    void __real_##name params;                                                                     \
+    __attribute__((visibility("default"))) void __wrap_##name params                               \
+    {                                                                                              \
+        std::printf("trace call " #name format "\n", ##__VA_ARGS__);                               \
+        __real_##name args;                                                                        \
+    }
 
-void __wrap_mvgSwapBuffers(void)
-{
-    std::printf("trace call mvgSwapBuffers\n");
-    __real_mvgSwapBuffers();
-}
-
-void __wrap_mvgDispImage(const unsigned char *image, int xwin, int ywin)
-{
-    std::printf("trace call mvgDispImage %s %d %d\n", imageName(image), xwin, ywin);
-    __real_mvgDispImage(image, xwin, ywin);
-}
-
-void __wrap_mvgDispHalfImage(const unsigned char *image, int xwin, int ywin)
-{
-    std::printf("trace call mvgDispHalfImage %s %d %d\n", imageName(image), xwin, ywin);
-    __real_mvgDispHalfImage(image, xwin, ywin);
-}
-
-void __wrap_mvgDrawSquare(double vertex[4][2], int xwin, int ywin)
-{
-    std::printf("trace call mvgDrawSquare %d %d\n", xwin, ywin);
-    __real_mvgDrawSquare(vertex, xwin, ywin);
-}
-
-void __wrap_mvgDraw3dCamera(int xwin, int ywin)
-{
-    std::printf("trace call mvgDraw3dCamera %d %d\n", xwin, ywin);
-    __real_mvgDraw3dCamera(xwin, ywin);
-}
-
-void __wrap_glClear(GLbitfield mask)
-{
-    std::printf("trace call glClear%s%s%s\n", mask & GL_COLOR_BUFFER_BIT ? " color" : "",
-                mask & GL_DEPTH_BUFFER_BIT ? " depth" : "",
-                mask & GL_STENCIL_BUFFER_BIT ? " stencil" : "");
-    __real_glClear(mask);
-}
-
-void __wrap_glLineWidth(GLfloat width)
-{
-    std::printf("trace call glLineWidth %g\n", width);
-    __real_glLineWidth(width);
-}
-
-__attribute__((visibility("default"))) void __wrap_glTranslatef(GLfloat x, GLfloat y, GLfloat z)
-{
-    std::printf("trace call glTranslatef %g %g %g\n", x, y, z);
-    __real_glTranslatef(x, y, z);
-}
-
-__attribute__((visibility("default"))) void __wrap_glScalef(GLfloat x, GLfloat y, GLfloat z)
-{
-    std::printf("trace call glScalef %g %g %g\n", x, y, z);
-    __real_glScalef(x, y, z);
-}
-
-__attribute__((visibility("default"))) void __wrap_glRotatef(GLfloat angle, GLfloat x, GLfloat y,
-                                                             GLfloat z)
-{
-    std::printf("trace call glRotatef %g %g %g %g\n", angle, x, y, z);
-    __real_glRotatef(angle, x, y, z);
-}
+TRACE_CALL(mvgInit,
+           (const MVParam *param, double zoom, int fullFlag, int xwin, int ywin, int hmdFlag),
+           (param, zoom, fullFlag, xwin, ywin, hmdFlag), " %d %d %g %d %d %d %d", param->xsize,
+           param->ysize, zoom, fullFlag, xwin, ywin, hmdFlag)
+TRACE_CALL(mvgSwapBuffers, (void), (), "")
+TRACE_CALL(mvgDispImage, (const unsigned char *image, int xwin, int ywin), (image, xwin, ywin),
+           " %s %d %d", imageName(image), xwin, ywin)
+TRACE_CALL(mvgDispHalfImage, (const unsigned char *image, int xwin, int ywin), (image, xwin, ywin),
+           " %s %d %d", imageName(image), xwin, ywin)
+TRACE_CALL(mvgDrawSquare, (double vertex[4][2], int xwin, int ywin), (vertex, xwin, ywin), " %d %d",
+           xwin, ywin)
+TRACE_CALL(mvgDraw3dCamera, (int xwin, int ywin), (xwin, ywin), " %d %d", xwin, ywin)
+TRACE_CALL(glClear, (GLbitfield mask), (mask), "%s%s%s",
+           (mask & GL_COLOR_BUFFER_BIT) ? " color" : "",
+           (mask & GL_DEPTH_BUFFER_BIT) ? " depth" : "",
+           (mask & GL_STENCIL_BUFFER_BIT) ? " stencil" : "")
+TRACE_CALL(glLineWidth, (GLfloat width), (width), " %g", width)
+TRACE_CALL(glTranslatef, (GLfloat x, GLfloat y, GLfloat z), (x, y, z), " %g %g %g", x, y, z)
+TRACE_CALL(glScalef, (GLfloat x, GLfloat y, GLfloat z), (x, y, z), " %g %g %g", x, y, z)
+TRACE_CALL(glRotatef, (GLfloat angle, GLfloat x, GLfloat y, GLfloat z), (angle, x, y, z),
+           " %g %g %g %g", angle, x, y, z)
+TRACE_CALL(glutSolidCube, (double size), (size), " %g", size)
+TRACE_CALL(glutWireCube, (double size), (size), " %g", size)
+TRACE_CALL(glutSolidSphere, (double radius, GLint slices, GLint stacks), (radius, slices, stacks),
+           " %g %d %d", radius, slices, stacks)
+TRACE_CALL(glutSolidCone, (double base, double height, GLint slices, GLint stacks),
+           (base, height, slices, stacks), " %g %g %d %d", base, height, slices, stacks)
+TRACE_CALL(glutSolidTorus, (double inner, double outer, GLint sides, GLint rings),
+           (inner, outer, sides, rings), " %g %g %d %d", inner, outer, sides, rings)
 
 void __wrap_glLightfv(GLenum light, GLenum pname, const GLfloat *params)
 {
@@ -327,36 +281,6 @@ void __wrap_glMaterialfv(GLenum face, GLenum pname, const GLfloat *params)
 {
     printParams(face == GL_FRONT ? "glMaterialfv front" : "glMaterialfv other", pname, params);
     __real_glMaterialfv(face, pname, params);
-}
-
-void __wrap_glutSolidCube(double size)
-{
-    std::printf("trace call glutSolidCube %g\n", size);
-    __real_glutSolidCube(size);
-}
-
-void __wrap_glutWireCube(double size)
-{
-    std::printf("trace call glutWireCube %g\n", size);
-    __real_glutWireCube(size);
-}
-
-void __wrap_glutSolidSphere(double radius, GLint slices, GLint stacks)
-{
-    std::printf("trace call glutSolidSphere %g %d %d\n", radius, slices, stacks);
-    __real_glutSolidSphere(radius, slices, stacks);
-}
-
-void __wrap_glutSolidCone(double base, double height, GLint slices, GLint stacks)
-{
-    std::printf("trace call glutSolidCone %g %g %d %d\n", base, height, slices, stacks);
-    __real_glutSolidCone(base, height, slices, stacks);
-}
-
-void __wrap_glutSolidTorus(double inner, double outer, GLint sides, GLint rings)
-{
-    std::printf("trace call glutSolidTorus %g %g %d %d\n", inner, outer, sides, rings);
-    __real_glutSolidTorus(inner, outer, sides, rings);
 }
 
 } // extern "C"
