@@ -7,65 +7,26 @@
 #include "core_state.h"
 #include "dot_board.h"
 #include "dot_marking.h"
+#include "scan_output.h"
 
 #include <MV/mv.h>
 
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <cstdio>
 #include <cstring>
 #include <random>
-#include <sstream>
-#include <string>
 #include <vector>
 
 namespace {
 
 using namespace mvtest;
 
-// What the scan printed: the row numbers of its loop lines, and its
-// improvements (fx, fy, cx, cy, err) in order.
-struct ScanOutput {
-    std::vector<int> loops;
-    std::vector<std::vector<double>> improvements;
-    std::vector<std::string> other;
-};
-
-ScanOutput parseScan(const std::string &text)
-{
-    ScanOutput out;
-    std::istringstream in(text);
-    for (std::string line; std::getline(in, line);) {
-        int i;
-        char tail;
-        double v[5];
-        if (std::sscanf(line.c_str(), "-- loop:%d -%c", &i, &tail) == 2) {
-            out.loops.push_back(i);
-        } else if (std::sscanf(line.c_str(), "F = (%lf,%lf), Center = (%lf,%lf): err = %lf", &v[0],
-                               &v[1], &v[2], &v[3], &v[4]) == 5) {
-            out.improvements.push_back(std::vector<double>(v, v + 5));
-        } else {
-            out.other.push_back(line);
-        }
-    }
-    return out;
-}
-
 void expectAllRows(const ScanOutput &out)
 {
     ASSERT_EQ(out.loops.size(), 101u);
     for (int i = 0; i < 101; i++) EXPECT_EQ(out.loops[i], i - 50);
     EXPECT_TRUE(out.other.empty()) << out.other[0];
-}
-
-// Board points relative to the board's middle: symmetric about 0.
-void centreWorld(CalibViews &v, const DotBoard &board)
-{
-    for (MVCalibPoint &p : v.world) {
-        p.x -= (board.cols - 1) * board.spacing / 2.0;
-        p.y -= (board.rows - 1) * board.spacing / 2.0;
-    }
 }
 
 TEST(CalibHomography, RecoversAnExactHomography)
@@ -219,13 +180,8 @@ MVParam squareCamera()
     return cam;
 }
 
-std::vector<MVCalibPoint> faceOnView(const CalibViews &v, double mx, double my)
-{
-    std::vector<MVCalibPoint> out;
-    for (const MVCalibPoint &w : v.world)
-        out.push_back(MVCalibPoint{mx + 1.25 * w.x, my + 1.25 * w.y});
-    return out;
-}
+// Pixels per board unit of that face-on view.
+const double kFaceOnScale = 1.25;
 
 TEST(CalibCameraMatrix, FaceOnViewIsLeftOutOfTheFocalLengths)
 {
@@ -235,7 +191,7 @@ TEST(CalibCameraMatrix, FaceOnViewIsLeftOutOfTheFocalLengths)
     CalibViews tilted = exactViews(cam, tiltedBoardViews(4), board);
     centreWorld(tilted, board);
     CalibViews with_face_on = tilted;
-    with_face_on.points.push_back(faceOnView(tilted, 309.0, 253.0));
+    with_face_on.points.push_back(faceOnView(tilted, 309.0, 253.0, kFaceOnScale));
 
     // The face-on view has no vanishing points (p6 = p7 = 0), and with its
     // products the focal lengths would be lost.
@@ -355,8 +311,8 @@ TEST(CalibCameraMatrix, FailingFits)
     {
         CalibViews v = exactViews(cam, tiltedBoardViews(1), board);
         centreWorld(v, board);
-        v.points[0] = faceOnView(v, 309.0, 253.0);
-        v.points.push_back(faceOnView(v, 277.0, 279.0));
+        v.points[0] = faceOnView(v, 309.0, 253.0, kFaceOnScale);
+        v.points.push_back(faceOnView(v, 277.0, 279.0, kFaceOnScale));
         double mat[3][4];
         for (auto &row : mat)
             for (double &x : row) x = nothing;

@@ -74,14 +74,8 @@ CalibViews faceOnSet(const double dist[4])
     std::memcpy(cam.dist_factor, dist, 4 * sizeof(double));
     const DotBoard board;
     CalibViews v = exactViews(cam, tiltedBoardViews(2), board);
-    for (MVCalibPoint &p : v.world) {
-        p.x -= 100.0;
-        p.y -= 60.0;
-    }
-    std::vector<MVCalibPoint> face_on;
-    for (const MVCalibPoint &w : v.world)
-        face_on.push_back(MVCalibPoint{309.0 + 1.25 * w.x, 253.0 + 1.25 * w.y});
-    v.points.push_back(face_on);
+    centreWorld(v, board);
+    v.points.push_back(faceOnView(v, 309.0, 253.0, 1.25));
     return v;
 }
 

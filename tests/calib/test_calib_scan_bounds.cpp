@@ -13,6 +13,7 @@
 #include "core_state.h"
 #include "dot_board.h"
 #include "plain_calibration.h"
+#include "scan_output.h"
 
 #include <MV/mv.h>
 #include <MV/param.h>
@@ -136,6 +137,16 @@ std::string printed(const std::set<double> &values)
     return out.str();
 }
 
+// The first and the last of a set of points, to say where it went wrong.
+std::string ends(const std::set<std::pair<double, double>> &points)
+{
+    if (points.empty()) return "none tried";
+    std::ostringstream out;
+    out << "first tried (" << points.begin()->first << ", " << points.begin()->second << "), last ("
+        << points.rbegin()->first << ", " << points.rbegin()->second << ")";
+    return out.str();
+}
+
 // The factor values of one fit, stage by stage: 0, the coarse values (-100 to
 // 190, or 10 to 190 without negative factors), then b + i and b + 0.1 i for i
 // from -10 to 10 around the best b so far (values below 0 left out without
@@ -231,20 +242,17 @@ TEST(CalibScanBounds, DistortionSearchTriesExactlyItsStatedCentres)
             EXPECT_EQ(dist[1], cy + c.coarse_dy * 1.1);
             const std::set<std::pair<double, double>> got = notes.centres();
             EXPECT_EQ(got.size(), want.size());
-            EXPECT_TRUE(got == want)
-                << "first tried (" << got.begin()->first << ", " << got.begin()->second
-                << "), last (" << got.rbegin()->first << ", " << got.rbegin()->second << ")";
+            EXPECT_TRUE(got == want) << ends(got);
         }
     }
 }
 
-// What the camera matrix scan printed: its row numbers, and its improvements
-// (fx, fy, cx, cy, err) in order.
+// A camera matrix scan: its result, the matrix (-12345 where unwritten) and
+// what it printed.
 struct Scan {
     int result = 0;
     double mat[3][4];
-    std::vector<int> rows;
-    std::vector<std::vector<double>> improvements;
+    ScanOutput out;
 };
 
 Scan scanWith(CalibViews &v, const double dist[4], int xsize, int ysize, bool plain)
@@ -255,15 +263,7 @@ Scan scanWith(CalibViews &v, const double dist[4], int xsize, int ysize, bool pl
     testing::internal::CaptureStdout();
     s.result = plain ? plaincalib::cameraMatrix(v.set(), dist, xsize, ysize, s.mat)
                      : calibCameraMatrix(v.set(), dist, xsize, ysize, s.mat);
-    std::istringstream in(testing::internal::GetCapturedStdout());
-    for (std::string line; std::getline(in, line);) {
-        int i;
-        double f[5];
-        if (std::sscanf(line.c_str(), "-- loop:%d --", &i) == 1) s.rows.push_back(i);
-        if (std::sscanf(line.c_str(), "F = (%lf,%lf), Center = (%lf,%lf): err = %lf", &f[0], &f[1],
-                        &f[2], &f[3], &f[4]) == 5)
-            s.improvements.push_back(std::vector<double>(f, f + 5));
-    }
+    s.out = parseScan(testing::internal::GetCapturedStdout());
     return s;
 }
 
@@ -328,22 +328,18 @@ TEST(CalibScanBounds, CameraMatrixScanTakesTheCandidatesInsideTheImage)
                 return ((cx - tx) * (cx - tx) + (cy - ty) * (cy - ty)) / 1000.0;
             });
             const Scan s = scanWith(v, dist, c.xsize, c.ysize, plain);
-            ASSERT_EQ(s.rows.size(), 101u);
-            for (int i = 0; i < 101; i++) EXPECT_EQ(s.rows[i], i - 50);
+            ASSERT_EQ(s.out.loops.size(), 101u);
+            for (int i = 0; i < 101; i++) EXPECT_EQ(s.out.loops[i], i - 50);
             EXPECT_EQ(s.result, 0);
             EXPECT_EQ(s.mat[0][2], best_x);
             EXPECT_EQ(s.mat[1][2], best_y);
             // The first candidate in scan order is the first improvement.
-            ASSERT_FALSE(s.improvements.empty());
-            EXPECT_EQ(s.improvements[0][2], xs.front());
-            EXPECT_EQ(s.improvements[0][3], ys.front());
+            ASSERT_FALSE(s.out.improvements.empty());
+            EXPECT_EQ(s.out.improvements[0][2], xs.front());
+            EXPECT_EQ(s.out.improvements[0][3], ys.front());
             std::lock_guard<std::mutex> hold(seamLock);
             EXPECT_EQ(principalPointsSeen.size(), want.size());
-            EXPECT_TRUE(principalPointsSeen == want)
-                << "first tried (" << principalPointsSeen.begin()->first << ", "
-                << principalPointsSeen.begin()->second << "), last ("
-                << principalPointsSeen.rbegin()->first << ", "
-                << principalPointsSeen.rbegin()->second << ")";
+            EXPECT_TRUE(principalPointsSeen == want) << ends(principalPointsSeen);
         }
     }
 }
@@ -379,15 +375,15 @@ TEST(CalibScanBounds, CameraMatrixScanTiesErrorLimitAndStartValue)
             PoseErrors errors([&](double, double) { return c.pose_error; });
             const Scan s = scanWith(v, dist, 640, 480, plain);
             EXPECT_EQ(s.result, c.result);
-            EXPECT_EQ(s.rows.size(), 101u);
+            EXPECT_EQ(s.out.loops.size(), 101u);
             if (!c.improves) {
-                EXPECT_TRUE(s.improvements.empty());
+                EXPECT_TRUE(s.out.improvements.empty());
                 EXPECT_EQ(s.mat[0][2], -12345.0);
                 continue;
             }
-            ASSERT_EQ(s.improvements.size(), 1u);
-            EXPECT_EQ(s.improvements[0][2], 0.5);
-            EXPECT_EQ(s.improvements[0][3], 0.5);
+            ASSERT_EQ(s.out.improvements.size(), 1u);
+            EXPECT_EQ(s.out.improvements[0][2], 0.5);
+            EXPECT_EQ(s.out.improvements[0][3], 0.5);
             EXPECT_EQ(s.mat[0][2], 0.5);
             EXPECT_EQ(s.mat[1][2], 0.5);
             EXPECT_EQ(s.mat[2][2], 1.0);

@@ -125,8 +125,7 @@ TEST(CalibWindow, SetUpPlacesTheWindowAndCountsInWindowPixels)
 {
     inWindowProcess([] {
         const int w = 320, h = 240;
-        calibGlutInit("test_calib_window");
-        calibWindowOpen("Calib distotion param", w, h);
+        openWindow(w, h);
         EXPECT_EQ(100, glutGet(GLUT_WINDOW_X));
         EXPECT_EQ(100, glutGet(GLUT_WINDOW_Y));
         EXPECT_EQ(w, glutGet(GLUT_WINDOW_WIDTH));
@@ -192,20 +191,31 @@ TEST(CalibWindow, BandPictureAndDotCrossLandWhereTheFrameHasThem)
     });
 }
 
-// The vertices of the line strips drawn by body, in frame coordinates
-// (y down), caught in feedback mode with a projection that clips nothing
-// within 1000 pixels of the window.
-std::vector<std::vector<Point2>> strips(int w, int h, const std::function<void()> &body)
+// What body draws in a w x h window, caught in feedback mode of the given
+// type with a projection that clips nothing within 1000 pixels of the window
+// (so every coordinate caught is 1000 more than the window's): the buffer,
+// and in n the number of its values written.
+std::vector<GLfloat> feedback(int w, int h, GLenum type, size_t capacity,
+                              const std::function<void()> &body, GLint *n)
 {
     glMatrixMode(GL_PROJECTION);
     glLoadIdentity();
     glOrtho(-1000.0, w + 1000.0, -1000.0, h + 1000.0, -1.0, 1.0);
     glViewport(0, 0, w + 2000, h + 2000);
-    std::vector<GLfloat> buf(200000);
-    glFeedbackBuffer(GLsizei(buf.size()), GL_2D, buf.data());
+    std::vector<GLfloat> buf(capacity);
+    glFeedbackBuffer(GLsizei(buf.size()), type, buf.data());
     glRenderMode(GL_FEEDBACK);
     body();
-    const GLint n = glRenderMode(GL_RENDER);
+    *n = glRenderMode(GL_RENDER);
+    return buf;
+}
+
+// The vertices of the line strips drawn by body, in frame coordinates
+// (y down).
+std::vector<std::vector<Point2>> strips(int w, int h, const std::function<void()> &body)
+{
+    GLint n = 0;
+    const std::vector<GLfloat> buf = feedback(w, h, GL_2D, 200000, body, &n);
     // A segment that does not start where the last one ended starts a strip
     // (not every implementation marks the start of a strip with its token).
     std::vector<std::vector<Point2>> out;
@@ -337,10 +347,9 @@ TEST(CalibWindow, CheckCurvesRunThroughTheirDotsWhenTheFactorsAreRight)
     });
 }
 
-// What a drawing did, caught in feedback mode with a projection that clips
-// nothing within 1000 pixels of the window (coordinates of the window, y up):
-// the line segments with their colour, and the raster positions of pixel
-// drawings.
+// What a drawing did, caught in feedback mode (coordinates of the window,
+// y up): the line segments with their colour, and the raster positions of
+// pixel drawings.
 struct Drawn {
     struct Segment {
         Point2 a, b;
@@ -352,15 +361,8 @@ struct Drawn {
 
 Drawn drawn(int w, int h, const std::function<void()> &body)
 {
-    glMatrixMode(GL_PROJECTION);
-    glLoadIdentity();
-    glOrtho(-1000.0, w + 1000.0, -1000.0, h + 1000.0, -1.0, 1.0);
-    glViewport(0, 0, w + 2000, h + 2000);
-    std::vector<GLfloat> buf(400000);
-    glFeedbackBuffer(GLsizei(buf.size()), GL_3D_COLOR, buf.data());
-    glRenderMode(GL_FEEDBACK);
-    body();
-    const GLint n = glRenderMode(GL_RENDER);
+    GLint n = 0;
+    const std::vector<GLfloat> buf = feedback(w, h, GL_3D_COLOR, 400000, body, &n);
     Drawn out;
     // x, y, z, then red, green, blue, alpha.
     auto vertex = [&](GLint i) { return Point2{buf[i] - 1000.0, buf[i + 1] - 1000.0}; };

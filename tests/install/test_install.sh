@@ -24,18 +24,18 @@ export PKG_CONFIG_PATH="$libdir/pkgconfig"
 unset LD_LIBRARY_PATH MV_VIDEO_SOURCE
 
 cd "$work/c"
-# shellcheck disable=SC2046,SC2086
-cc -std=c99 -Wall -Wextra -pedantic -Werror $flags client.c -o client_shared \
-  $(pkg-config --cflags --libs mvvideo32 mv32)
-# shellcheck disable=SC2046,SC2086
-cc -std=c99 -Wall -Wextra -pedantic -Werror $flags client.c -o client_static \
-  $(pkg-config --static --cflags --libs mvvideo32-static mv32-static)
-# shellcheck disable=SC2046,SC2086
-cc -std=c99 -Wall -Wextra -pedantic -Werror $flags multi_client.c -o multi_shared \
-  $(pkg-config --cflags --libs mvmulti32)
-# shellcheck disable=SC2046,SC2086
-cc -std=c99 -Wall -Wextra -pedantic -Werror $flags multi_client.c -o multi_static \
-  $(pkg-config --static --cflags --libs mvmulti32-static)
+# build <source> <program> <pkg-config arguments>...
+build() {
+  local src="$1" out="$2"
+  shift 2
+  # shellcheck disable=SC2046,SC2086
+  cc -std=c99 -Wall -Wextra -pedantic -Werror $flags "$src" -o "$out" \
+    $(pkg-config --cflags --libs "$@")
+}
+build client.c client_shared mvvideo32 mv32
+build client.c client_static --static mvvideo32-static mv32-static
+build multi_client.c multi_shared mvmulti32
+build multi_client.c multi_static --static mvmulti32-static
 cmake -S "$work/cmake" -B "$work/cmake/build" -DCMAKE_PREFIX_PATH="$prefix" \
   -DCMAKE_CXX_FLAGS="$flags" >/dev/null
 cmake --build "$work/cmake/build" >/dev/null
@@ -68,7 +68,7 @@ check_pose() {
     }' || fail "$name: no pose near (0, 0, 450)"
 }
 cd "$run"
-check_pose client_static "$("$work/c/client_static" 2>&1)" 
+check_pose client_static "$("$work/c/client_static" 2>&1)"
 ldd_out="$(LD_LIBRARY_PATH="$libdir" ldd "$work/c/client_shared")"
 if echo "$ldd_out" | grep 'libMV' | grep -qv "$prefix"; then
   echo "$ldd_out"

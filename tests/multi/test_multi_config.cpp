@@ -13,7 +13,6 @@
 
 #include <cstddef>
 #include <cstdio>
-#include <filesystem>
 #include <ostream>
 #include <string>
 #include <vector>

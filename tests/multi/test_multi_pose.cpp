@@ -25,20 +25,15 @@
 namespace {
 
 using mvtest::boardMarkerPose;
-using mvtest::boardRecord;
 using mvtest::kBoardMarkers;
 
-const std::string kPatternDir = std::string(MV_SOURCE_DIR) + "/bin/Data/multi/";
+using mvtest::kPatternDir;
+using mvtest::samePose;
 
 struct Fit {
     double err = -1.0;
     double trans[3][4] = {};
 };
-
-bool samePose(const double a[3][4], const double b[3][4])
-{
-    return std::memcmp(a, b, sizeof(double[3][4])) == 0;
-}
 
 void rotateBy(double trans[3][4], double ax, double ay, double az, double deg)
 {
@@ -62,16 +57,6 @@ void shiftRecord(MVMarkerInfo &info, double dx, double dy)
 
 class MultiPose : public mvtest::BoardAtTruth {
 protected:
-    // Records of the given markers at the true pose, in that order. Corners
-    // that are an exact projection are avoided: the start rotation of the
-    // single-marker fit may then be refused for rounding.
-    std::vector<MVMarkerInfo> records(const std::vector<int> &markers, double jitter = 0.05)
-    {
-        std::vector<MVMarkerInfo> out;
-        for (int i : markers)
-            out.push_back(boardRecord(mvParam.mat, truth, i, patt(i), (i * 3) % 4, jitter));
-        return out;
-    }
     std::vector<MVMarkerInfo> allRecords(double jitter = 0.05)
     {
         return records({0, 1, 2, 3, 4, 5}, jitter);

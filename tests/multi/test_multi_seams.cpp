@@ -17,13 +17,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <deque>
-#include <filesystem>
-#include <limits>
 #include <map>
 #include <string>
 #include <vector>
@@ -198,19 +197,15 @@ void *__wrap_malloc(size_t size)
 namespace {
 
 using mvtest::kBoardMarkers;
+using mvtest::kPatternDir;
 using mvtest::loadedSlots;
 using mvtest::openFiles;
+using mvtest::samePose;
 
-const std::string kPatternDir = std::string(MV_SOURCE_DIR) + "/bin/Data/multi/";
 const double kAbove2 = std::nextafter(2.0, 3.0);
 const double kBelow10 = std::nextafter(10.0, 0.0);
 const double kBelow20 = std::nextafter(20.0, 0.0);
 const double kBelow25 = std::nextafter(25.0, 0.0);
-
-bool samePose(const double a[3][4], const double b[3][4])
-{
-    return std::memcmp(a, b, sizeof(double[3][4])) == 0;
-}
 
 bool sameRot(const double r[3][3], const double t[3][4])
 {
@@ -228,16 +223,6 @@ protected:
         BoardAtTruth::SetUp();
     }
     void TearDown() override { seam = Seam(); }
-
-    // Records of the given markers at the true pose, in that order, each in
-    // an orientation of its own.
-    std::vector<MVMarkerInfo> records(const std::vector<int> &markers)
-    {
-        std::vector<MVMarkerInfo> out;
-        for (int i : markers)
-            out.push_back(mvtest::boardRecord(mvParam.mat, truth, i, patt(i), (i * 3) % 4, 0.05));
-        return out;
-    }
 
     double estimate(std::vector<MVMarkerInfo> &rec)
     {
@@ -574,10 +559,7 @@ TEST_F(ScriptedCore, AllocationFailures)
 {
     mvtest::TempDir dir;
     const std::string path = dir.File("board.dat");
-    FILE *fp = std::fopen(path.c_str(), "w");
-    ASSERT_NE(fp, nullptr);
-    std::fputs(mvtest::boardConfigText(kPatternDir).c_str(), fp);
-    std::fclose(fp);
+    ASSERT_TRUE(mvtest::WriteBytes(path, mvtest::boardConfigText(kPatternDir)));
 
     const int slots = loadedSlots(), files = openFiles();
     seam.fail_size = sizeof(MVMultiConfig);

@@ -4,20 +4,18 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "dshow/devices.h"
 #include "dshow/dshow.h"
+#include "frame_folder.h"
 #include "framesource/frame_source.h"
 #include "image_files.h"
 
 using mvdshow::DeviceDesc;
-using mvtest::CountOf;
 using mvtest::Frame;
 using mvtest::PatternFrame;
 using mvtest::StderrToFile;
@@ -220,9 +218,7 @@ class Grabbing : public testing::Test {
 protected:
     void SetUp() override
     {
-        for (int i = 0; i < 3; i++)
-            ASSERT_TRUE(mvtest::WritePpm(dir_.File("f" + std::to_string(i) + ".ppm"),
-                                         PatternFrame(4, 3, i)));
+        ASSERT_TRUE(dir_.WriteFrames(4, 3));
         devices_ =
             std::make_unique<Devices>(std::vector<DeviceDesc>{{true, "frames", dir_.path()}});
     }
@@ -231,7 +227,7 @@ protected:
         devices_.reset();
         EXPECT_EQ(mvdshow::LiveObjects(), 0);
     }
-    TempDir dir_;
+    mvtest::FrameFolder dir_{{"f0.ppm", "f1.ppm", "f2.ppm"}};
     std::unique_ptr<Devices> devices_;
 };
 
@@ -336,10 +332,6 @@ TEST_F(Grabbing, SourceThatVanishesGivesNoFrameWithinASecondAndResumes)
     ASSERT_TRUE(grabber.GrabFrame());
     LONG *const buffer = grabber.GetBuffer();
     ASSERT_EQ(Bytes(buffer, 48), PatternFrame(4, 3, 0).pixels);
-    const auto vanish = [this] {
-        for (int i = 0; i < 3; i++)
-            std::remove(dir_.File("f" + std::to_string(i) + ".ppm").c_str());
-    };
     const auto noFrames = [&](int seed) {
         for (int grab = 0; grab < 3; grab++) {
             SCOPED_TRACE(grab);
@@ -354,20 +346,16 @@ TEST_F(Grabbing, SourceThatVanishesGivesNoFrameWithinASecondAndResumes)
             EXPECT_EQ(Bytes(grabber.GetBuffer(), 48), PatternFrame(4, 3, seed).pixels);
         }
     };
-    const auto namedTimes = [this](const StderrToFile &err, int times) {
-        for (int i = 0; i < 3; i++)
-            EXPECT_EQ(CountOf(err.Text(), dir_.File("f" + std::to_string(i) + ".ppm")), times) << i;
-    };
     StderrToFile err(dir_.File("stderr.txt"));
-    vanish();
+    dir_.RemoveAll();
     noFrames(0);
-    namedTimes(err, 1);
+    EXPECT_EQ(dir_.TimesNamed(err.Text()), std::vector<int>(3, 1));
     ASSERT_TRUE(mvtest::WritePpm(dir_.File("f1.ppm"), PatternFrame(4, 3, 7)));
     EXPECT_TRUE(grabber.GrabFrame());
     EXPECT_EQ(Bytes(grabber.GetBuffer(), 48), PatternFrame(4, 3, 7).pixels);
-    vanish();
+    dir_.RemoveAll();
     noFrames(7);
-    namedTimes(err, 2);
+    EXPECT_EQ(dir_.TimesNamed(err.Text()), std::vector<int>(3, 2));
     mvsrc::SetWaitLimitForTesting(-1);
 }
 

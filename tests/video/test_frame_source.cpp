@@ -6,10 +6,10 @@
 #include <thread>
 
 #include "alloc_probe.h"
+#include "frame_folder.h"
 #include "framesource/frame_source.h"
 #include "image_files.h"
 
-using mvtest::CountOf;
 using mvtest::Frame;
 using mvtest::PatternFrame;
 using mvtest::StderrToFile;
@@ -157,7 +157,7 @@ TEST(FolderSource, GivesImagesInNameOrderOverAndOver)
 
 TEST(FolderSource, SkipsAndReportsBadOrMisfitImages)
 {
-    TempDir dir;
+    mvtest::FrameFolder dir({"1.ppm", "2.ppm", "3.png", "4.ppm"});
     ASSERT_TRUE(mvtest::WritePpm(dir.File("1.ppm"), PatternFrame(4, 2, 0)));
     ASSERT_TRUE(mvtest::WritePpm(dir.File("2.ppm"), PatternFrame(3, 3, 1)));
     ASSERT_TRUE(mvtest::WriteBytes(dir.File("3.png"), "broken"));
@@ -177,10 +177,7 @@ TEST(FolderSource, SkipsAndReportsBadOrMisfitImages)
 
     // Once every image is gone, no frame comes, and each file is named; later
     // waits say nothing more until a frame has come and the images go again.
-    const auto vanish = [&dir] {
-        for (const char *n : {"1.ppm", "2.ppm", "3.png", "4.ppm"}) std::remove(dir.File(n).c_str());
-    };
-    vanish();
+    dir.RemoveAll();
     testing::internal::CaptureStderr();
     EXPECT_FALSE(src->Next(frame, 0));
     EXPECT_NE(testing::internal::GetCapturedStderr().find(dir.File("4.ppm")), std::string::npos);
@@ -191,7 +188,7 @@ TEST(FolderSource, SkipsAndReportsBadOrMisfitImages)
     ASSERT_TRUE(mvtest::WritePpm(dir.File("4.ppm"), PatternFrame(4, 2, 5)));
     ASSERT_TRUE(src->Next(frame, 0));
     EXPECT_EQ(frame, Bytes(PatternFrame(4, 2, 5)));
-    vanish();
+    dir.RemoveAll();
     testing::internal::CaptureStderr();
     EXPECT_FALSE(src->Next(frame, 0));
     EXPECT_NE(testing::internal::GetCapturedStderr().find(dir.File("4.ppm")), std::string::npos);
@@ -199,14 +196,14 @@ TEST(FolderSource, SkipsAndReportsBadOrMisfitImages)
 
 TEST(FolderSource, ImageThatComesBackDuringTheWaitIsTheFrame)
 {
-    TempDir dir;
+    mvtest::FrameFolder dir({"a.ppm", "b.ppm"});
     for (const char *n : {"a.ppm", "b.ppm"})
         ASSERT_TRUE(mvtest::WritePpm(dir.File(n), PatternFrame(4, 2, 0)));
     auto src = mvsrc::OpenSource(dir.path());
     ASSERT_TRUE(src);
     std::vector<unsigned char> frame;
     ASSERT_TRUE(src->Next(frame, 0)); // the image read at the open
-    for (const char *n : {"a.ppm", "b.ppm"}) std::remove(dir.File(n).c_str());
+    dir.RemoveAll();
     StderrToFile err(dir.File("stderr.txt"));
     // Once the first round of the wait has found nothing (a.ppm is tried
     // last), an image comes back; a broken wait fails after 10 s.
@@ -219,7 +216,7 @@ TEST(FolderSource, ImageThatComesBackDuringTheWaitIsTheFrame)
     ASSERT_TRUE(got);
     EXPECT_EQ(frame, Bytes(PatternFrame(4, 2, 8)));
     // The images were named once however often the folder was polled.
-    for (const char *n : {"a.ppm", "b.ppm"}) EXPECT_EQ(CountOf(err.Text(), dir.File(n)), 1) << n;
+    EXPECT_EQ(dir.TimesNamed(err.Text()), std::vector<int>(2, 1));
 }
 
 TEST(FolderSource, SingleImageIsEveryFrame)

@@ -9,11 +9,11 @@
 #include <cstring>
 #include <string>
 
+#include "frame_folder.h"
 #include "framesource/frame_source.h"
 #include "image_files.h"
 #include "video_internal.h"
 
-using mvtest::CountOf;
 using mvtest::PatternFrame;
 using mvtest::RunInChild;
 using mvtest::StderrToFile;
@@ -26,9 +26,7 @@ class CaptureInterface : public testing::Test {
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(mvtest::WritePpm(dir_.File("f0.ppm"), PatternFrame(4, 3, 0)));
-        ASSERT_TRUE(mvtest::writePng(PatternFrame(4, 3, 1), dir_.File("f1.png")));
-        ASSERT_TRUE(mvtest::WritePpm(dir_.File("f2.ppm"), PatternFrame(4, 3, 2)));
+        ASSERT_TRUE(dir_.WriteFrames(4, 3));
         setenv("MV_VIDEO_SOURCE", dir_.path().c_str(), 1);
     }
     void TearDown() override { unsetenv("MV_VIDEO_SOURCE"); }
@@ -37,7 +35,7 @@ protected:
         const std::vector<unsigned char> want = PatternFrame(4, 3, seed).pixels;
         return p && std::memcmp(p, want.data(), want.size()) == 0;
     }
-    TempDir dir_;
+    mvtest::FrameFolder dir_{{"f0.ppm", "f1.png", "f2.ppm"}};
 };
 
 TEST_F(CaptureInterface, BeforeTheOpenNothingWorksAndNothingIsPrinted)
@@ -122,9 +120,6 @@ TEST_F(CaptureInterface, SourceThatVanishesGivesNullWithinASecondSaidOnceAndResu
         mvVideoOpen(nullptr);
         std::fflush(stdout);
         StderrToFile err(dir_.File("stderr.txt"));
-        const auto vanish = [this] {
-            for (const char *n : {"f0.ppm", "f1.png", "f2.ppm"}) std::remove(dir_.File(n).c_str());
-        };
         // Three calls per loss, the first of them (at least) after the folder
         // has been emptied.
         const auto lost = [&](int code) {
@@ -138,10 +133,9 @@ TEST_F(CaptureInterface, SourceThatVanishesGivesNullWithinASecondSaidOnceAndResu
             std::fflush(stdout);
             return 0;
         };
-        vanish();
+        dir_.RemoveAll();
         if (int fault = lost(10)) return fault;
-        for (const char *n : {"f0.ppm", "f1.png", "f2.ppm"})
-            if (CountOf(err.Text(), dir_.File(n)) != 1) return 20;
+        if (dir_.TimesNamed(err.Text()) != std::vector<int>(3, 1)) return 20;
         // The image keeps the last frame and its size.
         int x = 0, y = 0;
         if (mvVideoInqSize(&x, &y) != 0 || x != 4 || y != 3) return 21;
@@ -149,10 +143,9 @@ TEST_F(CaptureInterface, SourceThatVanishesGivesNullWithinASecondSaidOnceAndResu
         if (!mvtest::WritePpm(dir_.File("f1.png"), PatternFrame(4, 3, 7))) return 22;
         if (!IsFrame(mvVideoGetImage(), 7)) return 23;
         std::printf("back\n");
-        vanish();
+        dir_.RemoveAll();
         if (int fault = lost(30)) return fault;
-        for (const char *n : {"f0.ppm", "f1.png", "f2.ppm"})
-            if (CountOf(err.Text(), dir_.File(n)) != 2) return 40;
+        if (dir_.TimesNamed(err.Text()) != std::vector<int>(3, 2)) return 40;
         return 0;
     });
     EXPECT_EQ(r.exit_code, 0) << r.out;

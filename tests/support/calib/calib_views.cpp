@@ -72,6 +72,22 @@ CalibViews exactViews(const MVParam &cam, const std::vector<BoardView> &views,
     return makeViews(cam, views, board, false);
 }
 
+void centreWorld(CalibViews &v, const DotBoard &board)
+{
+    for (MVCalibPoint &p : v.world) {
+        p.x -= (board.cols - 1) * board.spacing / 2.0;
+        p.y -= (board.rows - 1) * board.spacing / 2.0;
+    }
+}
+
+std::vector<MVCalibPoint> faceOnView(const CalibViews &v, double mx, double my, double scale)
+{
+    std::vector<MVCalibPoint> out;
+    for (const MVCalibPoint &w : v.world)
+        out.push_back(MVCalibPoint{mx + scale * w.x, my + scale * w.y});
+    return out;
+}
+
 std::vector<MVCalibPoint> idealPoints(const CalibViews &v, const double dist[4])
 {
     std::vector<MVCalibPoint> out;

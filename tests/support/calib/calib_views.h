@@ -30,6 +30,13 @@ CalibViews renderedViews(const MVParam &cam, const std::vector<BoardView> &views
 CalibViews exactViews(const MVParam &cam, const std::vector<BoardView> &views,
                       const DotBoard &board = DotBoard());
 
+// Moves the board points of v by half the board, so that they are taken from
+// the board's middle: symmetric about 0.
+void centreWorld(CalibViews &v, const DotBoard &board = DotBoard());
+// The dots of a view that faces the camera squarely, upright: the board
+// points of v at `scale` pixels per board unit, their origin at (mx, my).
+std::vector<MVCalibPoint> faceOnView(const CalibViews &v, double mx, double my, double scale);
+
 // The dots of all views of v undistorted with dist, view after view.
 std::vector<MVCalibPoint> idealPoints(const CalibViews &v, const double dist[4]);
 

@@ -11,7 +11,6 @@
 #include <MV/multi.h>
 
 #include <cmath>
-#include <cstdio>
 #include <string>
 
 namespace mvtest {
@@ -24,10 +23,7 @@ public:
     explicit BoardConfig(const std::string &pattern_dir)
     {
         const std::string path = dir_.File("marker.dat");
-        FILE *fp = std::fopen(path.c_str(), "w");
-        if (fp == nullptr) return;
-        std::fputs(boardConfigText(pattern_dir).c_str(), fp);
-        std::fclose(fp);
+        if (!WriteBytes(path, boardConfigText(pattern_dir))) return;
         config = mvMultiReadConfigFile(path.c_str());
     }
     ~BoardConfig()
